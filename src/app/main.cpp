@@ -1,0 +1,48 @@
+#include "launcher.h"
+#include "mainwindow.h"
+#include "orvelapp.h"
+#include "startupsteps.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+
+#include <iostream>
+
+using namespace orvel;
+
+int main(int argc, char** argv)
+{
+    // The web view shares its graphics context with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ORVEL WORD"));
+    QApplication::setOrganizationName(QStringLiteral("ORVEL"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVEL_VERSION_DISPLAY));
+    QApplication::setDesktopFileName(QStringLiteral("orvel-word"));
+    QApplication::setWindowIcon(QIcon(QApplication::applicationDirPath()
+                                      + QStringLiteral("/data/app/assets/logo.png")));
+
+    auto* window = static_cast<MainWindow*>(createLauncherWindow());
+    OrvelApp orvel(window, initialDocumentPath(applicationArguments(QApplication::arguments())));
+
+    // ORVEL_STARTUP_PROBE=1: report when the main window is revealed and quit (tests, benchmarks).
+    if (qEnvironmentVariableIntValue("ORVEL_STARTUP_PROBE") == 1) {
+        QObject::connect(&orvel, &OrvelApp::revealed, &app, [&] {
+            std::cout << "revealed " << sinceStart.elapsed() << " ms"
+                      << " maximized=" << window->isMaximized()
+                      << " minimum=" << window->minimumWidth() << "x" << window->minimumHeight()
+                      << " document=" << orvel.initialPath().value_or(QString()).toStdString()
+                      << std::endl;
+            QCoreApplication::quit();
+        });
+    }
+
+    orvel.start();
+    const int code = app.exec();
+    delete window;
+    return code;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "jsonstore.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace orvel {
+
+enum class PaperSize { a4, a5, a3, letter, legal };
+enum class PageOrientation { portrait, landscape };
+
+namespace PaperSizes {
+const std::array<PaperSize, 5>& all();
+QString name(PaperSize p);               // "a4", …, "legal"
+std::optional<PaperSize> fromName(const QString& name);
+QString label(PaperSize p);              // "A4"; US sizes through S in screens
+double widthMm(PaperSize p);             // portrait width
+double heightMm(PaperSize p);            // portrait height
+} // namespace PaperSizes
+
+struct PageSetupChange;
+
+// A document's page: paper, orientation, margins in millimetres, header, footer, page numbers.
+struct PageSetup
+{
+    PaperSize paper = PaperSize::a4;
+    PageOrientation orientation = PageOrientation::portrait;
+    double marginTopMm = 25;
+    double marginRightMm = 25;
+    double marginBottomMm = 25;
+    double marginLeftMm = 25;
+    QString header;
+    QString footer;
+    bool pageNumbers = false;
+
+    double widthMm() const;
+    double heightMm() const;
+
+    PageSetup copyWith(const PageSetupChange& change) const;
+
+    Json toJson() const;
+    // Missing or unknown values take their defaults; a present value of the wrong kind throws
+    // std::invalid_argument.
+    static PageSetup fromJson(const Json& json);
+    Json toPageArgs() const;
+    Json toHeaderFooterArgs() const;
+
+    // Equality and hash go through the JSON text, so reals compare by their decimal text.
+    QString key() const;
+    bool operator==(const PageSetup& other) const { return key() == other.key(); }
+};
+
+struct PageSetupChange
+{
+    std::optional<PaperSize> paper;
+    std::optional<PageOrientation> orientation;
+    std::optional<double> marginTopMm;
+    std::optional<double> marginRightMm;
+    std::optional<double> marginBottomMm;
+    std::optional<double> marginLeftMm;
+    std::optional<QString> header;
+    std::optional<QString> footer;
+    std::optional<bool> pageNumbers;
+};
+
+size_t qHash(const PageSetup& page, size_t seed = 0);
+
+} // namespace orvel
+
+template<>
+struct std::hash<orvel::PageSetup>
+{
+    size_t operator()(const orvel::PageSetup& p) const noexcept { return orvel::qHash(p); }
+};

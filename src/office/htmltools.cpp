@@ -1,0 +1,187 @@
+#include "htmltools.h"
+
+#include "jsonstore.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <filesystem>
+#include <iostream>
+
+namespace orvel::HtmlTools {
+
+QString wrapDocument(const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>")
+           + escape(QStringLiteral("Document"))
+           + QStringLiteral("</title><style>body{font-family:Calibri,Carlito,sans-serif;"
+                            "font-size:11pt}p{margin:0 0 0.21cm 0}table{border-collapse:collapse}"
+                            "</style></head><body>")
+           + body + QStringLiteral("</body></html>");
+}
+
+QString escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString fromPlainText(const QString& text)
+{
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normalised.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    QString out;
+    out.reserve(text.size() + lines.size() * 7);
+    for (const QString& line : lines)
+        out += QLatin1String("<p>") + escape(line) + QLatin1String("</p>");
+    return out;
+}
+
+bool isAbsoluteReference(const QString& path)
+{
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
+        return true;
+    return path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':')
+           && (path[2] == QLatin1Char('\\') || path[2] == QLatin1Char('/'));
+}
+
+std::optional<QString> resolve(const QString& reference, const QString& baseFolder)
+{
+    const QString lower = reference.toLower();
+    if (lower.startsWith(QLatin1String("http:")) || lower.startsWith(QLatin1String("https:")))
+        return std::nullopt;
+    if (lower.startsWith(QLatin1String("file:"))) {
+        const QUrl url(reference, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            return std::nullopt;
+        const QString local = url.toLocalFile();
+        if (local.isEmpty())
+            return std::nullopt;
+        return local;
+    }
+    QString path = reference.section(QLatin1Char('?'), 0, 0);
+    path = path.section(QLatin1Char('#'), 0, 0);
+    path = QUrl::fromPercentEncoding(path.toUtf8());
+    if (!isAbsoluteReference(path)) {
+#ifndef Q_OS_WIN
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#endif
+        path = baseFolder.endsWith(QLatin1Char('/')) ? baseFolder + path
+                                                     : baseFolder + QLatin1Char('/') + path;
+    }
+    return path;
+}
+
+QString mimeOf(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : path.mid(dot).toLower();
+    static const std::pair<const char*, const char*> table[] = {
+        {".png", "image/png"},     {".jpg", "image/jpeg"},    {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},     {".bmp", "image/bmp"},     {".svg", "image/svg+xml"},
+        {".webp", "image/webp"},   {".wmf", "image/wmf"},     {".emf", "image/emf"},
+    };
+    for (const auto& [e, type] : table) {
+        if (ext == QLatin1String(e))
+            return QString::fromLatin1(type);
+    }
+    return QStringLiteral("application/octet-stream");
+}
+
+std::optional<QString> toDataUrl(const QString& reference, const QString& baseFolder)
+{
+    if (reference.isEmpty() || reference.startsWith(QLatin1String("data:")))
+        return std::nullopt;
+    const std::optional<QString> file = resolve(reference, baseFolder);
+    if (!file || !QFileInfo(*file).isFile())
+        return std::nullopt;
+    try {
+        const QByteArray bytes = readFileBytes(*file);
+        return QStringLiteral("data:") + mimeOf(*file) + QStringLiteral(";base64,")
+               + QString::fromLatin1(bytes.toBase64());
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "Image illisible " << file->toStdString() << " : " << e.code().message()
+                  << std::endl;
+        return std::nullopt;
+    }
+}
+
+QString inlineImages(const QString& html, const QString& baseFolder)
+{
+    static const QRegularExpression re(
+        QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)([\"'])([^\"']*)\\2"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = re.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const std::optional<QString> url = toDataUrl(m.captured(3), baseFolder);
+        if (!url)
+            continue;
+        out += QStringView(html).mid(last, m.capturedStart() - last);
+        out += m.captured(1) + QLatin1Char('"') + *url + QLatin1Char('"');
+        last = m.capturedEnd();
+    }
+    if (last == 0)
+        return html;
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+QString bodyOf(const QString& html)
+{
+    // Found by hand rather than with a greedy regex: the same result (first <body…>, last
+    // </body>) without backtracking through megabytes of text.
+    static const QRegularExpression open(QStringLiteral("<body[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString body = html;
+    const QRegularExpressionMatch m = open.match(html);
+    if (m.hasMatch()) {
+        const qsizetype close = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+        if (close >= m.capturedEnd())
+            body = html.mid(m.capturedEnd(), close - m.capturedEnd());
+    }
+    qsizetype start = 0;
+    qsizetype end = body.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; };
+    while (start < end && blank(body[start]))
+        ++start;
+    while (end > start && blank(body[end - 1]))
+        --end;
+    return body.mid(start, end - start);
+}
+
+QString decodeBytes(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace orvel::HtmlTools

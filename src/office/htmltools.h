@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Stateless functions on HTML text shared by the conversion pipeline and the document service.
+namespace orvel::HtmlTools {
+
+// A complete HTML document around a body, with the default font and paragraph spacing the
+// converter's HTML import should use.
+QString wrapDocument(const QString& body);
+// Element-content escaping: & < > only.
+QString escape(const QString& text);
+// One <p> per line; a final line break makes no extra paragraph.
+QString fromPlainText(const QString& text);
+// Every <img src> that names a readable local file becomes a double-quoted data URL.
+QString inlineImages(const QString& html, const QString& baseFolder);
+QString mimeOf(const QString& path);
+// The inside of <body>…</body> (to the last </body>), or the whole text; trimmed.
+QString bodyOf(const QString& html);
+// Strict UTF-8, else Latin-1. A byte-order mark is kept.
+QString decodeBytes(const QByteArray& bytes);
+
+std::optional<QString> toDataUrl(const QString& reference, const QString& baseFolder);
+// The local file a reference names, or nothing for remote or unusable references.
+std::optional<QString> resolve(const QString& reference, const QString& baseFolder);
+// Absolute by Windows rules (drive and separator, UNC) or with a leading slash or backslash.
+bool isAbsoluteReference(const QString& path);
+
+} // namespace orvel::HtmlTools

@@ -1,0 +1,183 @@
+#include "documentservice.h"
+
+#include "documentexception.h"
+#include "orvelformat.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using orvel::test::TempDir;
+
+namespace {
+
+DocumentService withoutLibreOffice()
+{
+    return DocumentService([] { return std::optional<QString>(); });
+}
+
+DocumentService withLibreOffice()
+{
+    return DocumentService([] { return std::optional<QString>(QStringLiteral("/usr/bin/soffice")); });
+}
+
+std::optional<DocumentErrorCode> openError(const DocumentService& service, const QString& path)
+{
+    try {
+        service.open(path, {});
+    } catch (const DocumentException& e) {
+        return e.code();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(DocumentService, Signatures)
+{
+    const QByteArray zip("PK\x03\x04rest", 8);
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1", 6);
+    const QByteArray rtf("{\\rtf1\\ansi");
+    struct Row
+    {
+        DocFormat format;
+        QByteArray bytes;
+        bool ok;
+    } rows[] = {
+        {DocFormat::docx, zip, true},      {DocFormat::docx, rtf, false},
+        {DocFormat::docx, QByteArray(), false}, {DocFormat::docx, QByteArray("PK\x03", 3), false},
+        {DocFormat::odt, zip, true},       {DocFormat::doc, ole, true},
+        {DocFormat::doc, rtf, true},       {DocFormat::doc, zip, false},
+        {DocFormat::rtf, rtf, true},       {DocFormat::rtf, QByteArray("{\\rt"), false},
+        {DocFormat::txt, QByteArray(), true}, {DocFormat::pdf, zip, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DocumentService::hasValidSignature(r.bytes, r.format), r.ok)
+            << DocFormats::name(r.format).toStdString() << " " << r.bytes.toHex().toStdString();
+}
+
+TEST(DocumentService, DecodeText)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } rows[] = {
+        {"utf-16le with BOM", QByteArray("\xFF\xFE\xE9\x00t\x00\xE9\x00", 8), QStringLiteral("été")},
+        {"utf-16be with BOM", QByteArray("\xFE\xFF\x00\xE9\x00t\x00\xE9", 8), QStringLiteral("été")},
+        {"utf-16 surrogate pair and odd byte", QByteArray("\xFF\xFE\x3D\xD8\x00\xDEx", 7),
+         QStringLiteral("😀")},
+        {"utf-8 with BOM", QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9"), QStringLiteral("été")},
+        {"windows-1252", QByteArray("\xE9t\xE9"), QStringLiteral("été")},
+        {"empty", QByteArray(), QString()},
+        {"lone 0xFF", QByteArray("\xFF"), QStringLiteral("\u00FF")},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DocumentService::decodeText(r.bytes), r.text) << r.name;
+}
+
+TEST(DocumentService, OpensTextHtmlAndNativeFiles)
+{
+    TempDir dir;
+    const DocumentService service = withoutLibreOffice();
+    dir.write(QStringLiteral("notes.txt"), QByteArray("\xFF\xFE" "a\x00\r\x00\n\x00<\x00\r\x00\n\x00", 14));
+    dir.write(QStringLiteral("empty.txt"), QByteArray());
+    dir.write(QStringLiteral("img/dot.gif"), "GIF89a");
+    dir.write(QStringLiteral("page.HTM"),
+              "<html><head><title>t</title></head><body>\n<p>caf\xe9</p><img src=\"img/dot.gif\">\n</body></html>");
+    const PageSetup a5 = PageSetup().copyWith({.paper = PaperSize::a5, .pageNumbers = true});
+    dir.write(QStringLiteral("doc.orvel"), OrvelFormat::encode(QStringLiteral("<p>natif</p>"), a5));
+
+    QStringList progress;
+    const LoadedDocument txt = service.open(dir.file(QStringLiteral("notes.txt")),
+                                            [&](const QString& t) { progress << t; });
+    EXPECT_EQ(txt.html, QStringLiteral("<p>a</p><p>&lt;</p>"));
+    EXPECT_EQ(txt.format, DocFormat::txt);
+    EXPECT_EQ(txt.path, dir.file(QStringLiteral("notes.txt")));
+    EXPECT_EQ(txt.pageSetup, PageSetup());
+    EXPECT_EQ(progress, QStringList{QStringLiteral("Lecture du fichier…")});
+
+    EXPECT_EQ(service.open(dir.file(QStringLiteral("empty.txt")), {}).html, QStringLiteral("<p></p>"));
+
+    const LoadedDocument html = service.open(dir.file(QStringLiteral("page.HTM")), {});
+    EXPECT_EQ(html.format, DocFormat::html);
+    EXPECT_EQ(html.html, QStringLiteral("<p>café</p><img src=\"data:image/gif;base64,R0lGODlh\">"));
+
+    const LoadedDocument native = service.open(dir.file(QStringLiteral("doc.orvel")), {});
+    EXPECT_EQ(native.html, QStringLiteral("<p>natif</p>"));
+    EXPECT_EQ(native.pageSetup, a5);
+    EXPECT_EQ(native.title(), QStringLiteral("doc"));
+}
+
+TEST(DocumentService, OpenFailures)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("zero.docx"), QByteArray());
+    dir.write(QStringLiteral("rtf.docx"), "{\\rtf1 hello}");
+    dir.write(QStringLiteral("notes.md"), "# x");
+    dir.write(QStringLiteral("bad.orvel"), "PK\x03\x04 truncated");
+    dir.write(QStringLiteral("real.docx"), QByteArray("PK\x03\x04", 4) + QByteArray(100, 'x'));
+    dir.write(QStringLiteral("lettre.odt"), QByteArray("PK\x03\x04", 4) + QByteArray(100, 'x'));
+    const DocumentService none = withoutLibreOffice();
+    struct Row
+    {
+        const char* file;
+        DocumentErrorCode code;
+    } rows[] = {
+        {"missing.txt", DocumentErrorCode::notFound},
+        {"notes.md", DocumentErrorCode::unsupportedFormat},
+        {"zero.docx", DocumentErrorCode::corrupt},
+        {"rtf.docx", DocumentErrorCode::corrupt},
+        {"bad.orvel", DocumentErrorCode::corrupt},
+        {"real.docx", DocumentErrorCode::libreOfficeMissing},
+        {"lettre.odt", DocumentErrorCode::libreOfficeMissing},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(openError(none, dir.file(QString::fromUtf8(r.file))), r.code) << r.file;
+    // The signature is checked before the converter is even looked for.
+    EXPECT_EQ(openError(withLibreOffice(), dir.file(QStringLiteral("rtf.docx"))), DocumentErrorCode::corrupt);
+}
+
+TEST(DocumentService, SavesNativeAndPlainText)
+{
+    TempDir dir;
+    const DocumentService service = withoutLibreOffice();
+    const PageSetup page = PageSetup().copyWith({.header = QStringLiteral("Haut")});
+    service.save(QStringLiteral("<p>éditeur</p>"), QStringLiteral("<p>export</p>"), DocFormat::orvel,
+                 {}, page, dir.file(QStringLiteral("a.orvel")), QStringLiteral("texte"));
+    const OrvelContent saved = OrvelFormat::decode(dir.read(QStringLiteral("a.orvel")));
+    EXPECT_EQ(saved.html, QStringLiteral("<p>éditeur</p>"));
+    EXPECT_EQ(saved.page, page);
+
+    service.save({}, {}, DocFormat::txt, {}, page, dir.file(QStringLiteral("a.txt")),
+                 QStringLiteral("un\ndeux\r\ntrois\n\nfin é"));
+    EXPECT_EQ(dir.read(QStringLiteral("a.txt")), QByteArray("un\r\ndeux\r\ntrois\r\n\r\nfin \xC3\xA9"));
+}
+
+TEST(DocumentService, SaveFailures)
+{
+    TempDir dir;
+    const DocumentService none = withoutLibreOffice();
+    const auto saveError = [&](DocFormat f, const QString& path) -> std::optional<DocumentErrorCode> {
+        try {
+            none.save(QStringLiteral("<p>x</p>"), QStringLiteral("<p>x</p>"), f, {}, PageSetup(), path,
+                      QStringLiteral("x"));
+        } catch (const DocumentException& e) {
+            return e.code();
+        }
+        return std::nullopt;
+    };
+    for (DocFormat f : {DocFormat::doc, DocFormat::rtf, DocFormat::html})
+        EXPECT_EQ(saveError(f, dir.file(QStringLiteral("out"))), DocumentErrorCode::cannotSaveFormat);
+    for (DocFormat f : {DocFormat::docx, DocFormat::odt, DocFormat::pdf})
+        EXPECT_EQ(saveError(f, dir.file(QStringLiteral("out"))), DocumentErrorCode::libreOfficeMissing);
+
+    // A target that cannot be replaced leaves the previous file as it was.
+    dir.write(QStringLiteral("locked.orvel/inside"), "keep");
+    EXPECT_EQ(saveError(DocFormat::orvel, dir.file(QStringLiteral("locked.orvel"))),
+              DocumentErrorCode::writeFailed);
+    EXPECT_EQ(dir.read(QStringLiteral("locked.orvel/inside")), QByteArray("keep"));
+}

@@ -1,0 +1,158 @@
+#include "docformat.h"
+#include "docstats.h"
+#include "documentexception.h"
+#include "editorstate.h"
+#include "loadeddocument.h"
+#include "pagesetup.h"
+#include "settingsservice.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+TEST(DocFormat, FromPath)
+{
+    struct Row
+    {
+        const char* path;
+        std::optional<DocFormat> format;
+    } rows[] = {
+        {"/home/u/Rapport.DOCX", DocFormat::docx},
+        {"page.HTM", DocFormat::html},
+        {"page.html", DocFormat::html},
+        {"notes.md", std::nullopt},
+        {"/home/u/README", std::nullopt},
+        {"archive.docx.orvel", DocFormat::orvel},
+        {"/home/u.v/file", std::nullopt},
+        {"lettre.rtf", DocFormat::rtf},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DocFormats::fromPath(QString::fromUtf8(r.path)), r.format) << r.path;
+}
+
+TEST(DocFormat, Table)
+{
+    QStringList savable;
+    for (DocFormat f : DocFormats::all()) {
+        if (DocFormats::canSave(f))
+            savable << DocFormats::extension(f);
+    }
+    EXPECT_EQ(savable, (QStringList{"docx", "odt", "pdf", "txt", "orvel"}));
+    EXPECT_FALSE(DocFormats::needsLibreOffice(DocFormat::orvel));
+    EXPECT_TRUE(DocFormats::needsLibreOffice(DocFormat::pdf));
+    EXPECT_EQ(DocFormats::colorValue(DocFormat::orvel), 0xFF1E4FD8u);
+    EXPECT_EQ(DocFormats::label(DocFormat::doc), QStringLiteral("Document Word 97-2003"));
+}
+
+TEST(PageSetup, OrientationSwapsTheSize)
+{
+    const PageSetup landscape = PageSetup().copyWith({.orientation = PageOrientation::landscape});
+    EXPECT_EQ(landscape.widthMm(), 297);
+    EXPECT_EQ(landscape.heightMm(), 210);
+    const Json args = landscape.toPageArgs();
+    EXPECT_EQ(args.dump(), R"({"widthMm":297.0,"heightMm":210.0,"marginTopMm":25.0,)"
+                           R"("marginRightMm":25.0,"marginBottomMm":25.0,"marginLeftMm":25.0})");
+    const PageSetup letter = PageSetup().copyWith({.paper = PaperSize::letter});
+    EXPECT_DOUBLE_EQ(letter.widthMm(), 215.9);
+}
+
+TEST(PageSetup, Json)
+{
+    EXPECT_EQ(PageSetup::fromJson(Json::object()), PageSetup());
+    EXPECT_EQ(PageSetup::fromJson(Json::parse(R"({"paper":"b5","orientation":"sideways"})")),
+              PageSetup());
+    const PageSetup ints = PageSetup::fromJson(Json::parse(R"({"marginTopMm":20,"marginLeftMm":12.5})"));
+    EXPECT_EQ(ints.marginTopMm, 20.0);
+    EXPECT_EQ(ints.marginLeftMm, 12.5);
+    EXPECT_EQ(ints.marginRightMm, 25.0);
+
+    const PageSetup full{PaperSize::a5, PageOrientation::landscape, 15, 20, 25, 30,
+                         QStringLiteral("Ligne 1\nLigne 2"), QStringLiteral("Pied « é »"), true};
+    EXPECT_EQ(full.toJson().dump(),
+              R"({"paper":"a5","orientation":"landscape","marginTopMm":15.0,"marginRightMm":20.0,)"
+              R"("marginBottomMm":25.0,"marginLeftMm":30.0,"header":"Ligne 1\nLigne 2",)"
+              R"("footer":"Pied « é »","pageNumbers":true})");
+    EXPECT_EQ(PageSetup::fromJson(full.toJson()), full);
+    EXPECT_EQ(full.toHeaderFooterArgs().dump(),
+              R"({"header":"Ligne 1\nLigne 2","footer":"Pied « é »","pageNumbers":true})");
+
+    for (const char* bad : {R"({"marginTopMm":"20"})", R"({"header":3})", R"({"pageNumbers":1})",
+                            R"({"paper":4})", "[]"}) {
+        EXPECT_THROW(PageSetup::fromJson(Json::parse(bad)), std::invalid_argument) << bad;
+    }
+}
+
+TEST(PageSetup, EqualityAndHash)
+{
+    const PageSetup a = PageSetup().copyWith({.footer = QStringLiteral("a")});
+    const PageSetup b = PageSetup().copyWith({.footer = QStringLiteral("b")});
+    EXPECT_NE(a, b);
+    const PageSetup a2 = PageSetup().copyWith({.footer = QStringLiteral("a")});
+    EXPECT_EQ(a, a2);
+    EXPECT_EQ(qHash(a), qHash(a2));
+    EXPECT_EQ(std::hash<PageSetup>()(a), std::hash<PageSetup>()(a2));
+}
+
+TEST(EditorState, FromJson)
+{
+    const EditorState s = EditorState::fromJson(Json::parse(
+        R"({"bold":"true","italic":true,"heading":2.9,"fontSize":11,"fontFamily":"Carlito",
+            "cadre":{"style":"dashed"},"objectWidthCm":4.5,"canUndo":true})"));
+    EXPECT_FALSE(s.bold);
+    EXPECT_TRUE(s.italic);
+    EXPECT_EQ(s.heading, 2);
+    EXPECT_EQ(s.align, QStringLiteral("left"));
+    EXPECT_EQ(s.fontSize, 11.0);
+    EXPECT_EQ(s.fontFamily, QStringLiteral("Carlito"));
+    ASSERT_TRUE(s.cadre.has_value());
+    EXPECT_EQ((*s.cadre)["style"], "dashed");
+    EXPECT_TRUE(s.canUndo);
+    EXPECT_FALSE(s.link.has_value());
+
+    for (const char* bad : {R"({"fontFamily":3})", R"({"fontSize":"11"})", R"({"cadre":[1]})",
+                            R"({"align":true})"})
+        EXPECT_THROW(EditorState::fromJson(Json::parse(bad)), std::invalid_argument) << bad;
+}
+
+TEST(DocStats, FromJson)
+{
+    const DocStats empty = DocStats::fromJson(Json::object());
+    EXPECT_EQ(empty.words, 0);
+    EXPECT_EQ(empty.pages, 1);
+    EXPECT_EQ(empty.currentPage, 1);
+    const DocStats s = DocStats::fromJson(
+        Json::parse(R"({"words":12.7,"chars":80,"pages":3,"currentPage":"2"})"));
+    EXPECT_EQ(s.words, 12);
+    EXPECT_EQ(s.chars, 80);
+    EXPECT_EQ(s.pages, 3);
+    EXPECT_EQ(s.currentPage, 1);
+}
+
+TEST(LoadedDocument, Title)
+{
+    LoadedDocument d;
+    EXPECT_FALSE(d.title().has_value());
+    d.path = QStringLiteral("/home/u/Lettre à Paul.v2.docx");
+    EXPECT_EQ(d.title(), QStringLiteral("Lettre à Paul.v2"));
+    d.storedTitle = QStringLiteral("Modèle");
+    EXPECT_EQ(d.title(), QStringLiteral("Modèle"));
+}
+
+TEST(DocumentException, DefaultMessagesFollowTheLanguage)
+{
+    test::TempDir dir;
+    SettingsService::reset();
+    EXPECT_EQ(DocumentException(DocumentErrorCode::corrupt).message(),
+              QStringLiteral("Le document est endommagé ou illisible."));
+    SettingsService& s = SettingsService::init(dir.file(QStringLiteral("settings.json")));
+    s.update([](const AppSettings& a) { return a.copyWith({.language = QStringLiteral("en")}); });
+    const DocumentException e(DocumentErrorCode::notFound);
+    EXPECT_EQ(e.code(), DocumentErrorCode::notFound);
+    EXPECT_EQ(e.message(), QStringLiteral("The file was not found."));
+    EXPECT_STREQ(e.what(), "The file was not found.");
+    EXPECT_EQ(DocumentException(DocumentErrorCode::conversionFailed, QStringLiteral("soffice: 1")).message(),
+              QStringLiteral("soffice: 1"));
+    SettingsService::reset();
+}

@@ -1,0 +1,122 @@
+#include "htmltools.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using orvel::test::TempDir;
+
+TEST(HtmlTools, FromPlainText)
+{
+    struct Row
+    {
+        const char* text;
+        const char* html;
+    } rows[] = {
+        {"a\r\nb\r\n", "<p>a</p><p>b</p>"},
+        {"a\n\nb", "<p>a</p><p></p><p>b</p>"},
+        {"<x> & y", "<p>&lt;x&gt; &amp; y</p>"},
+        {"", "<p></p>"},
+        {"\n", "<p></p>"},
+        {"a\rb", "<p>a</p><p>b</p>"},
+        {"  indented  ", "<p>  indented  </p>"},
+        {"\"quoted\" 'text'", "<p>\"quoted\" 'text'</p>"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HtmlTools::fromPlainText(QString::fromUtf8(r.text)), QString::fromUtf8(r.html))
+            << r.text;
+}
+
+TEST(HtmlTools, WrapDocument)
+{
+    const QString doc = HtmlTools::wrapDocument(QStringLiteral("<p>x</p>"));
+    EXPECT_TRUE(doc.startsWith(QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Document</title>")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("body{font-family:Calibri,Carlito,sans-serif;font-size:11pt}p{margin:0 0 0.21cm 0}table{border-collapse:collapse}")));
+    EXPECT_TRUE(doc.endsWith(QStringLiteral("<body><p>x</p></body></html>")));
+}
+
+TEST(HtmlTools, BodyOf)
+{
+    struct Row
+    {
+        const char* html;
+        const char* body;
+    } rows[] = {
+        {"<html><BODY class=\"x\">\n <p>a</p>\n</body></html>", "<p>a</p>"},
+        {"  <p>no body</p>\n", "<p>no body</p>"},
+        {"<body>a</body>b</body>", "a</body>b"},
+        {"\xef\xbb\xbf <p>bom</p>", "<p>bom</p>"},
+        {"<body><p>unclosed", "<body><p>unclosed"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HtmlTools::bodyOf(QString::fromUtf8(r.html)), QString::fromUtf8(r.body)) << r.html;
+}
+
+TEST(HtmlTools, DecodeBytes)
+{
+    EXPECT_EQ(HtmlTools::decodeBytes("caf\xc3\xa9"), QStringLiteral("café"));
+    EXPECT_EQ(HtmlTools::decodeBytes("caf\xe9"), QStringLiteral("café"));
+    // The byte-order mark stays: removing it is the caller's business.
+    EXPECT_EQ(HtmlTools::decodeBytes("\xef\xbb\xbfx"), QString(QChar(0xFEFF)) + QLatin1Char('x'));
+    // Cut in the middle of a sequence: not valid UTF-8.
+    EXPECT_EQ(HtmlTools::decodeBytes("ab\xc3"), QStringLiteral("ab\u00c3"));
+}
+
+TEST(HtmlTools, MimeOf)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"a.PNG", "image/png"},   {"b.jpeg", "image/jpeg"}, {"c.JPG", "image/jpeg"},
+        {"d.gif", "image/gif"},   {"e.bmp", "image/bmp"},   {"f.svg", "image/svg+xml"},
+        {"g.webp", "image/webp"}, {"h.wmf", "image/wmf"},   {"i.emf", "image/emf"},
+        {"j.tiff", "application/octet-stream"},             {"noext", "application/octet-stream"},
+    };
+    for (const auto& [path, type] : rows)
+        EXPECT_EQ(HtmlTools::mimeOf(QString::fromUtf8(path)), QString::fromUtf8(type)) << path;
+}
+
+TEST(HtmlTools, InlineImages)
+{
+    TempDir dir;
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    dir.write(QStringLiteral("images/pé.png"), png);
+    dir.write(QStringLiteral("plain.gif"), "GIF89a");
+    const QString dataUrl = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+
+    const QString html = QStringLiteral(
+        "<p><img alt='x' src='images/p%C3%A9.png?v=2#top' width=3>"
+        "<IMG SRC = \"plain.gif\">"
+        "<img src=\"data:image/png;base64,AAAA\">"
+        "<img src=\"https://example.org/a.png\">"
+        "<img src=\"missing.png\"></p>");
+    const QString out = HtmlTools::inlineImages(html, dir.path());
+    EXPECT_EQ(out, QStringLiteral("<p><img alt='x' src=\"") + dataUrl + QStringLiteral("\" width=3>")
+                       + QStringLiteral("<IMG SRC = \"data:image/gif;base64,R0lGODlh\">")
+                       + QStringLiteral("<img src=\"data:image/png;base64,AAAA\">"
+                                        "<img src=\"https://example.org/a.png\">"
+                                        "<img src=\"missing.png\"></p>"));
+
+    // Absolute paths and file URLs are read where they point.
+    const QString abs = dir.file(QStringLiteral("plain.gif"));
+    EXPECT_TRUE(HtmlTools::inlineImages(QStringLiteral("<img src=\"%1\">").arg(abs), QStringLiteral("/nowhere"))
+                    .contains(QStringLiteral("data:image/gif;base64,")));
+    EXPECT_TRUE(HtmlTools::inlineImages(QStringLiteral("<img src=\"file://%1\">").arg(abs), QStringLiteral("/nowhere"))
+                    .contains(QStringLiteral("data:image/gif;base64,")));
+    // Nothing to change: the same text.
+    EXPECT_EQ(HtmlTools::inlineImages(QStringLiteral("<p>none</p>"), dir.path()), QStringLiteral("<p>none</p>"));
+}
+
+TEST(HtmlTools, ReferenceRules)
+{
+    EXPECT_TRUE(HtmlTools::isAbsoluteReference(QStringLiteral("C:\\x.png")));
+    EXPECT_TRUE(HtmlTools::isAbsoluteReference(QStringLiteral("d:/x.png")));
+    EXPECT_TRUE(HtmlTools::isAbsoluteReference(QStringLiteral("\\\\server\\share\\x.png")));
+    EXPECT_TRUE(HtmlTools::isAbsoluteReference(QStringLiteral("/x.png")));
+    EXPECT_FALSE(HtmlTools::isAbsoluteReference(QStringLiteral("x.png")));
+    EXPECT_FALSE(HtmlTools::isAbsoluteReference(QStringLiteral("C:x.png")));
+    EXPECT_FALSE(HtmlTools::resolve(QStringLiteral("HTTP://a/b.png"), QStringLiteral("/d")).has_value());
+    EXPECT_EQ(HtmlTools::resolve(QStringLiteral("a/b%20c.png"), QStringLiteral("/d")), QStringLiteral("/d/a/b c.png"));
+    EXPECT_EQ(HtmlTools::escape(QStringLiteral("<a href=\"x\">&'")), QStringLiteral("&lt;a href=\"x\"&gt;&amp;'"));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace orvel::test {
+
+// A fresh folder removed after the test.
+class TempDir
+{
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the event loop until pred() holds or the deadline passes; returns pred().
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+// Captures what the code under test writes to std::cerr.
+class CerrCapture
+{
+public:
+    CerrCapture();
+    ~CerrCapture();
+    QString text() const;
+
+private:
+    std::streambuf* m_old;
+    struct Buffer;
+    Buffer* m_buffer;
+};
+
+QString binDir();
+QString sourceDir();
+QString corpusDir();
+
+} // namespace orvel::test
