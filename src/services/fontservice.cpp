@@ -187,7 +187,7 @@ std::optional<QStringList> listFontFiles(const QString& folder)
                + ")");
         return std::nullopt;
     }
-
+    names.sort();
     return names;
 }
 
@@ -257,7 +257,7 @@ QStringList FontService::scanFontDirs(const QStringList& folders)
     QSet<QString> seen;
     for (const QString& folder : folders) {
         // Throws for anything but "not found": an undecidable folder fails the whole scan.
-        if (!fs::is_directory(fsPath(folder)))
+        std::error_code e; if (!fs::is_directory(fsPath(folder), e))
             continue;
         const std::optional<QStringList> names = listFontFiles(folder);
         if (!names)

@@ -117,6 +117,35 @@ TEST(Startup, SplashStaysAtLeastTheMinimumAndRunsStepsInOrder)
     EXPECT_FALSE(splash.hasFailure());
 }
 
+TEST(Startup, SplashDrawsItsPictureAndProgress)
+{
+    for (const char* lang : {"fr", "en"}) {
+        SCOPED_TRACE(lang);
+        int ran = 0;
+        bool release = false;
+        std::vector<StartupStep> steps = {quickStep(&ran), [&]() -> QCoro::Task<void> {
+                                              while (!release)
+                                                  co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                                          }};
+        SplashScreen splash(steps, {}, QString::fromLatin1(lang));
+        splash.resize(900, 600);
+        splash.show();
+        // Half way, once the intro and the bar's animation are over.
+        ASSERT_TRUE(waitUntil([&] { return splash.shownProgress() == 0.5; }, 3000));
+        QTest::qWait(1200);
+        const QImage image = test::shot(&splash, QStringLiteral("splash-") + QString::fromLatin1(lang));
+        const QRect bar = SplashScreen::progressBarRect(QString::fromLatin1(lang) == QLatin1String("en"), splash.size());
+        const QColor filled = image.pixelColor(bar.x() + bar.width() / 4, bar.center().y());
+        const QColor empty = image.pixelColor(bar.x() + bar.width() * 3 / 4, bar.center().y());
+        EXPECT_GT(filled.red(), 230);
+        EXPECT_LT(filled.blue(), 90);  // orange
+        EXPECT_GT(empty.blue(), filled.blue());  // the light track over the blue picture
+        // The picture is there: not the plain background colour in the middle of the window.
+        EXPECT_NE(image.pixelColor(450, 300), QColor(0x16, 0x3D, 0xB0));
+        release = true;
+    }
+}
+
 TEST(Startup, FailingStepShowsThePanelAndStopsTheSequence)
 {
     int ran = 0;
@@ -176,8 +205,7 @@ TEST(Startup, UnwritableDataFolderShowsItsPathInTheFailurePanel)
     EXPECT_EQ(labelText(&splash, "failureTitle"), QStringLiteral("Dossier des données inaccessible"));
     EXPECT_TRUE(labelText(&splash, "failureMessage").contains(local + QStringLiteral("/ORVEL WORD")));
     EXPECT_TRUE(labelText(&splash, "failureMessage").contains(QStringLiteral("Placez le programme")));
-    const QImage shot = splash.grab().toImage();
-    shot.save(dir.file(QStringLiteral("failure.png")));
+    test::shot(&splash, QStringLiteral("splash-failure"));
     PortablePaths::reset();
 }
 

@@ -168,7 +168,7 @@ std::vector<FamilyCase> singleFontCases()
         {"a blank best string falls back to the next best",
          named({win(16, 0x0409, "   "), mac(1, 0, "Fallback")}), {"Fallback"}},
         {"a string ending past the data falls back",
-         named({mac(1, 0, "Short"), {3, 0x0409, 16, utf16be("Long"), 0xffff}}), {"Short"}},
+         named({mac(1, 0, "Short"), {3, 0x0409, 16, utf16be("Long"), 9}}), {"Short"}},
 
         // Malformed files
         {"no name table", font({{"cmap", QByteArray(8, '\0')}}), {}},

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QThread>
+#include <QWidget>
 
 #include <iostream>
 #include <sstream>
@@ -66,6 +67,17 @@ CerrCapture::~CerrCapture()
 QString CerrCapture::text() const
 {
     return QString::fromStdString(m_buffer->stream.str());
+}
+
+QImage shot(QWidget* widget, const QString& name)
+{
+    const QImage image = widget->grab().toImage();
+    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    return image;
 }
 
 QString binDir()

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QImage>
 #include <QTemporaryDir>
+
+class QWidget;
 
 #include <functional>
 
@@ -38,6 +41,10 @@ private:
     struct Buffer;
     Buffer* m_buffer;
 };
+
+// Saves a picture of the widget to $ORVEL_SCREENSHOTS/<name>.png when that variable is set, so
+// anyone can look at what a test saw; returns the picture.
+QImage shot(QWidget* widget, const QString& name);
 
 QString binDir();
 QString sourceDir();
