@@ -100,8 +100,11 @@ QCoro::Task<void> SplashScreen::run()
     clock.start();
     const size_t count = m_steps.size();
     for (size_t i = 0; i < count; ++i) {
+        // The step's callable lives in this frame: a step still running when the splash goes
+        // away must not lose its captures.
+        const StartupStep step = m_steps[i];
         try {
-            co_await m_steps[i]();
+            co_await step();
         } catch (const SplashFailure& failure) {
             if (!self)
                 co_return;

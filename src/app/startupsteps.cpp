@@ -3,6 +3,7 @@
 #include "fontcatalog.h"
 #include "platform.h"
 #include "portablepaths.h"
+#include "recentfilesservice.h"
 #include "settingsservice.h"
 #include "localization.h"
 
@@ -48,6 +49,11 @@ void settings()
     runWithIoGuard([] { SettingsService::init(); });
 }
 
+void recentFiles()
+{
+    runWithIoGuard([] { RecentFilesService::init(); });
+}
+
 void dateFormatting()
 {
     // Qt's locale data is compiled in; building both locales once keeps the first date text on
@@ -85,6 +91,7 @@ std::vector<StartupStep> all()
     return {
         sync(&dataFolders),
         sync(&settings),
+        sync(&recentFiles),
         sync(&dateFormatting),
         sync(&webView),
         [] { return fonts(); },

@@ -44,6 +44,7 @@ void runWithIoGuard(const std::function<void()>& step);
 namespace StartupSteps {
 void dataFolders();
 void settings();
+void recentFiles();
 void dateFormatting();
 // Raises the web-view SplashFailure when the web engine's helper process cannot be found.
 void webView();

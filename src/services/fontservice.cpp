@@ -257,7 +257,7 @@ QStringList FontService::scanFontDirs(const QStringList& folders)
     QSet<QString> seen;
     for (const QString& folder : folders) {
         // Throws for anything but "not found": an undecidable folder fails the whole scan.
-        std::error_code e; if (!fs::is_directory(fsPath(folder), e))
+        if (!fs::is_directory(fsPath(folder)))
             continue;
         const std::optional<QStringList> names = listFontFiles(folder);
         if (!names)

@@ -32,7 +32,8 @@ public:
 
     // The families named by the .ttf/.otf/.ttc files of the folders, in order of discovery and
     // without repeats. A missing folder is skipped; unreadable files and folders are reported on
-    // std::cerr and skipped. Throws std::filesystem::filesystem_error when a folder cannot be tested.
+    // std::cerr and skipped. Throws std::filesystem::filesystem_error when a folder cannot be
+    // tested.
     static QStringList scanFontDirs(const QStringList& folders);
 
     // The families named in one font file: one for a single font, several for a collection, none

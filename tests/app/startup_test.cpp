@@ -143,6 +143,7 @@ TEST(Startup, SplashDrawsItsPictureAndProgress)
         // The picture is there: not the plain background colour in the middle of the window.
         EXPECT_NE(image.pixelColor(450, 300), QColor(0x16, 0x3D, 0xB0));
         release = true;
+        ASSERT_TRUE(waitUntil([&] { return splash.stepsRun() == 2; }));
     }
 }
 

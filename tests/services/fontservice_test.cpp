@@ -142,8 +142,8 @@ std::vector<FamilyCase> singleFontCases()
     patch32(nameTableAway, 12 + 16 + 8, 0x7fff0000);
     return {
         // Choosing among name records
-        {"mac family first, windows english later", named({mac(1, 0, "Foo"), win(1, 0x0409, "Foo Pro")}),
-         {"Foo Pro"}},
+        {"mac family first, windows english later",
+         named({mac(1, 0, "Foo"), win(1, 0x0409, "Foo Pro")}), {"Foo Pro"}},
         {"typographic family in french beats family in english",
          named({win(1, 0x0409, "Foo"), win(16, 0x040C, "Foo Typo")}), {"Foo Typo"}},
         {"a later lower score does not replace",
@@ -344,7 +344,8 @@ TEST(FontServiceLoad, BuildsTheCatalogueOnAWorker)
     dir.write("b.ttf", family("Alpha"));
     dir.write("c.ttf", family("Liberation Serif"));
     const QString folder = dir.path();
-    const QStringList fonts = awaitFonts(FontService::load([folder] { return QStringList{folder}; }));
+    const QStringList fonts =
+        awaitFonts(FontService::load([folder] { return QStringList{folder}; }));
     EXPECT_EQ(fonts, FontService::shippedFamilies() + QStringList({"Alpha", "zeta"}));
 }
 
