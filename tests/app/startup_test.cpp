@@ -92,6 +92,25 @@ TEST(Startup, IoGuardTurnsFileSystemFailuresIntoTheDataFolderFailure)
     EXPECT_THROW(runWithIoGuard([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
+TEST(Startup, WebViewStepNeedsTheWebEngineHelper)
+{
+    SettingsService::reset();
+    EXPECT_NO_THROW(StartupSteps::webView());
+    EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--lang=fr"));
+
+    qputenv("QTWEBENGINEPROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    try {
+        StartupSteps::webView();
+        ADD_FAILURE();
+    } catch (const SplashFailure& f) {
+        // The Linux wording names the component to install, not the Windows runtime.
+        EXPECT_TRUE(f.title().contains(QStringLiteral("Qt WebEngine"))) << f.title().toStdString();
+        EXPECT_TRUE(f.message().contains(QStringLiteral("Qt WebEngine")));
+        EXPECT_FALSE(f.message().contains(QStringLiteral("Microsoft")));
+    }
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
+}
+
 TEST(Startup, SplashStaysAtLeastTheMinimumAndRunsStepsInOrder)
 {
     std::vector<int> order;
@@ -249,13 +268,15 @@ TEST(Startup, RealProgramReachesTheMainWindow)
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("LOCALAPPDATA"), home.file(QStringLiteral("local")));
     p.setProcessEnvironment(env);
-    p.start(test::binDir() + QStringLiteral("/orvel-word"),
+    p.start(test::programCopy(home, QStringLiteral("orvel-word")),
             {QString(), QStringLiteral("  "), home.file(QStringLiteral("lettre à Paul.orvel"))});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(out.startsWith(QStringLiteral("revealed "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("maximized=1 minimum=1000x650"))) << out.toStdString();
+    // A writable program folder holds the data: portable mode.
+    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("program/ORVEL_DATA/tmp"))).isDir());
     EXPECT_TRUE(out.contains(QStringLiteral("document=") + home.file(QStringLiteral("lettre à Paul.orvel"))))
         << out.toStdString();
 }

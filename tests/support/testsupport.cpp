@@ -80,6 +80,18 @@ QImage shot(QWidget* widget, const QString& name)
     return image;
 }
 
+QString programCopy(const TempDir& dir, const QString& name)
+{
+    const QString folder = dir.file(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    const QString copy = folder + QLatin1Char('/') + name;
+    if (!QFile::exists(copy)) {
+        QFile::copy(binDir() + QLatin1Char('/') + name, copy);
+        QFile::link(binDir() + QStringLiteral("/data"), folder + QStringLiteral("/data"));
+    }
+    return copy;
+}
+
 QString binDir()
 {
     return QStringLiteral(ORVEL_BIN_DIR);

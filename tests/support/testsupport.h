@@ -46,6 +46,10 @@ private:
 // anyone can look at what a test saw; returns the picture.
 QImage shot(QWidget* widget, const QString& name);
 
+// Copies a built program into <dir>/program (its data/ folder linked beside it), so that its
+// portable data folder lands in the test's own folder; returns the copy's path.
+QString programCopy(const TempDir& dir, const QString& name);
+
 QString binDir();
 QString sourceDir();
 QString corpusDir();
