@@ -58,8 +58,8 @@ QString SplashScreen::assetsDir()
 
 QRect SplashScreen::progressBarRect(bool english, const QSize& size)
 {
-    // The pictures leave a calm band above their lower edge; the English one sits a little lower
-    // because its tagline is one line shorter.
+    // Each picture leaves a calm band under its tagline for the bar; the English tagline sits a
+    // little lower, and so does its bar.
     const double sy = size.height() / 600.0;
     const double sx = size.width() / 900.0;
     const int y = int((english ? 508 : 498) * sy);
