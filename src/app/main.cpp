@@ -1,3 +1,4 @@
+#include "editorbridge.h"
 #include "launcher.h"
 #include "mainwindow.h"
 #include "orvelapp.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
 {
     // The web view shares its graphics context with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The editor page's own URL scheme must be known before the application object exists.
+    EditorBridge::registerScheme();
     QElapsedTimer sinceStart;
     sinceStart.start();
 

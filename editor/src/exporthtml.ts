@@ -1,0 +1,105 @@
+import { PAGE_BREAK_CSS } from './schema/blockattrs';
+import { formatOffset, isWrapMode } from './schema/image';
+import { sanitizeNode } from './sanitize';
+
+// The HTML handed to the converter (and through it to printing): everything the editor shows
+// through its own style sheet is written inline, page breaks as page-break-before, pictures as
+// data URLs named "ov-wrap-<mode>-<x>-<y>-<z>" so the saved frames keep their wrapping.
+
+export const HEADING_LOOK: Record<number, string> = {
+  1: 'font-size: 17pt; font-weight: bold; color: #1E4FD8',
+  2: 'font-size: 15pt; font-weight: 600; color: #2D63F0',
+  3: 'font-size: 13.5pt; font-weight: 600; color: #3B5BA9',
+};
+
+export function wrapName(mode: string, x: number, y: number, z: number): string {
+  return `ov-wrap-${mode}-${formatOffset(x)}-${formatOffset(y)}-${Math.trunc(z)}`;
+}
+
+function prependStyle(el: Element, css: string): void {
+  const old = el.getAttribute('style');
+  el.setAttribute('style', old ? `${css}; ${old}` : css);
+}
+
+function cmToPx(cm: number): number {
+  return Math.round((cm * 96) / 2.54);
+}
+
+function exportImage(img: HTMLImageElement): void {
+  const width = img.style.width;
+  const m = /^([\d.]+)(px|%|cm|mm)$/.exec(width);
+  if (m) {
+    const v = parseFloat(m[1]);
+    const attr = m[2] === '%' ? `${v}%` : String(m[2] === 'px' ? Math.round(v)
+      : cmToPx(m[2] === 'cm' ? v : v / 10));
+    img.setAttribute('width', attr);
+  }
+  const mode = img.getAttribute('data-ov-wrap');
+  if (!mode || !isWrapMode(mode) || mode === 'inline') return;
+  const num = (a: string) => {
+    const n = parseFloat(img.getAttribute(a) ?? '');
+    return Number.isFinite(n) ? n : 0;
+  };
+  img.setAttribute('name', wrapName(mode, num('data-ov-x'), num('data-ov-y'), num('data-ov-z')));
+  // The frame's place comes from its name; the page's own positioning means nothing there.
+  img.style.removeProperty('margin-left');
+  img.style.removeProperty('margin-top');
+  img.style.removeProperty('z-index');
+  img.style.removeProperty('position');
+  if (mode === 'squareLeft') img.style.setProperty('float', 'left');
+  if (mode === 'squareRight') img.style.setProperty('float', 'right');
+}
+
+export interface ExportOptions {
+  fontFamily?: string;
+  fontSizePt?: number;
+}
+
+export function toExportHtml(editorHtml: string, opts: ExportOptions = {}): string {
+  const doc = new DOMParser().parseFromString(`<body>${editorHtml}</body>`, 'text/html');
+  const body = doc.body;
+  sanitizeNode(body);
+  body.querySelectorAll('img').forEach((img) => exportImage(img as HTMLImageElement));
+  for (const level of [1, 2, 3]) {
+    body.querySelectorAll(`h${level}`).forEach((h) => prependStyle(h, HEADING_LOOK[level]));
+  }
+  body.querySelectorAll('table').forEach((t) => {
+    const on = t.getAttribute('data-ov-borders') !== 'none';
+    t.setAttribute('border', on ? '1' : '0');
+    t.setAttribute('cellspacing', '0');
+    t.setAttribute('cellpadding', '4');
+    prependStyle(t, 'border-collapse: collapse; width: 100%');
+    t.querySelectorAll('td, th').forEach((c) =>
+      prependStyle(c, on ? 'border: 1px solid #000000; padding: 4px' : 'border: none; padding: 4px'));
+  });
+  // The converter's HTML import knows the CSS 2 name of a page break.
+  body.querySelectorAll<HTMLElement>('[style]').forEach((el) => {
+    const style = el.getAttribute('style') ?? '';
+    if (!PAGE_BREAK_CSS.test(style)) return;
+    const rest = style.replace(new RegExp(PAGE_BREAK_CSS.source, 'gi'), '$1').replace(/^[\s;]+/, '').trim();
+    el.setAttribute('style', rest ? `page-break-before: always; ${rest}` : 'page-break-before: always');
+  });
+  // Highlights as plain background spans, which every importer reads.
+  body.querySelectorAll('mark').forEach((m) => {
+    const span = doc.createElement('span');
+    const color = m.getAttribute('data-color') || (m as HTMLElement).style.backgroundColor
+      || '#FFFF00';
+    span.setAttribute('style', `background-color: ${color}`);
+    while (m.firstChild) span.append(m.firstChild);
+    m.replaceWith(span);
+  });
+  // An empty paragraph is a blank line for the reader; importers drop it when it holds nothing.
+  body.querySelectorAll('p').forEach((p) => {
+    if (!p.firstChild) p.append(doc.createElement('br'));
+  });
+  if (opts.fontFamily || opts.fontSizePt) {
+    const parts = [];
+    if (opts.fontFamily) parts.push(`font-family: '${opts.fontFamily.replace(/['\\]/g, '')}'`);
+    if (opts.fontSizePt) parts.push(`font-size: ${opts.fontSizePt}pt`);
+    const css = parts.join('; ');
+    for (const el of Array.from(body.children)) {
+      if (el.localName === 'p' || /^(ul|ol|table|blockquote)$/.test(el.localName)) prependStyle(el, css);
+    }
+  }
+  return body.innerHTML;
+}

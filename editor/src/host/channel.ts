@@ -1,0 +1,83 @@
+// The only module that talks to the program. Inside the program's web view Qt's web channel
+// carries each message as one JSON text; anywhere else (tests, a plain browser) messages are
+// pushed onto window.__ovMessages so they can be read back.
+
+export type HostMessage =
+  | { type: 'ready' }
+  | { type: 'state'; [key: string]: unknown }
+  | ({ type: 'stats' } & DocStatsMessage)
+  | { type: 'dirty' }
+  | { type: 'result'; id: number; value?: unknown; error?: string }
+  | { type: 'shortcut'; key: ShortcutKey }
+  | { type: 'dropFile'; name: string; base64: string }
+  | { type: 'openLink'; href: string }
+  | { type: 'log'; level: 'info' | 'warn' | 'error'; message: string };
+
+export interface DocStatsMessage {
+  words: number;
+  chars: number;
+  charsNoSpaces: number;
+  paragraphs: number;
+  pages: number;
+  currentPage: number;
+}
+
+export type ShortcutKey = 'save' | 'saveAs' | 'open' | 'new' | 'print' | 'find' | 'replace';
+
+interface HostObject {
+  postMessage(json: string): void;
+}
+
+interface QtWindow {
+  QWebChannel?: new (transport: unknown, ready: (ch: { objects: { host?: HostObject } }) => void) => unknown;
+  qt?: { webChannelTransport?: unknown };
+  __ovMessages?: unknown[];
+}
+
+let host: HostObject | null = null;
+let connected = false;
+const queue: string[] = [];
+const connectWaiters: Array<() => void> = [];
+
+function deliver(text: string): void {
+  if (host) host.postMessage(text);
+  else {
+    const w = window as unknown as QtWindow;
+    (w.__ovMessages ??= []).push(JSON.parse(text));
+  }
+}
+
+// Resolves once messages can reach the program (at once outside Qt).
+export function connectHost(): Promise<void> {
+  if (connected) return Promise.resolve();
+  const w = window as unknown as QtWindow;
+  return new Promise((resolve) => {
+    connectWaiters.push(resolve);
+    if (connectWaiters.length > 1) return;
+    const done = () => {
+      connected = true;
+      for (const text of queue.splice(0)) deliver(text);
+      for (const r of connectWaiters.splice(0)) r();
+    };
+    if (w.QWebChannel && w.qt?.webChannelTransport) {
+      new w.QWebChannel(w.qt.webChannelTransport, (ch) => {
+        host = ch.objects.host ?? null;
+        done();
+      });
+    } else {
+      w.__ovMessages ??= [];
+      done();
+    }
+  });
+}
+
+// Messages sent before the channel is up wait in order and leave as soon as it connects.
+export function post(message: HostMessage): void {
+  const text = JSON.stringify(message);
+  if (connected) deliver(text);
+  else queue.push(text);
+}
+
+export function log(level: 'info' | 'warn' | 'error', message: string): void {
+  post({ type: 'log', level, message });
+}

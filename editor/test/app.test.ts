@@ -1,0 +1,101 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+import { EditorApp } from '../src/app';
+
+// The page's protocol end to end, outside the web view: messages land in __ovMessages.
+type Msg = Record<string, unknown> & { type: string };
+const messages = () => ((window as unknown as { __ovMessages: Msg[] }).__ovMessages ??= []);
+const last = <T>(xs: T[]): T => xs[xs.length - 1];
+const ofType = (type: string) => messages().filter((m) => m.type === type);
+
+let app: EditorApp;
+
+async function ask(name: string, args: Record<string, unknown> = {}): Promise<Msg> {
+  const id = Math.floor(Math.random() * 1e9);
+  await app.request(id, name, args);
+  const r = messages().find((m) => m.type === 'result' && m.id === id);
+  if (!r) throw new Error(`no result for ${name}`);
+  return r;
+}
+
+beforeAll(async () => {
+  const root = document.createElement('div');
+  document.body.append(root);
+  app = new EditorApp(root);
+  window.ov = app.api();
+  await app.start();
+});
+
+afterAll(() => app.editor.destroy());
+
+describe('editor page protocol', () => {
+  it('says ready first, then the state and statistics', () => {
+    expect(messages()[0]).toEqual({ type: 'ready' });
+    expect(ofType('state')[0]).toMatchObject({ bold: false, align: 'left', heading: 0 });
+    expect(ofType('stats')[0]).toMatchObject({ words: 0, pages: 1, currentPage: 1 });
+  });
+
+  it('setHtml answers null, is not a change, and getHtml gives the document back', async () => {
+    expect(await ask('setHtml', { html: '<p>un <em>deux</em></p>' })).toMatchObject({ value: null });
+    expect(ofType('dirty')).toHaveLength(0);
+    expect((await ask('getHtml')).value).toBe('<p>un <em>deux</em></p>');
+    expect((await ask('getText')).value).toBe('un deux');
+    expect(last(ofType('stats'))).toMatchObject({ words: 2, chars: 7, paragraphs: 1 });
+  });
+
+  it('a command changes the state; the first change says dirty once, markClean re-arms it', async () => {
+    await ask('setHtml', { html: '<p>texte</p>' });
+    app.editor.commands.selectAll();
+    window.ov!.exec('bold', {});
+    expect(last(ofType('state'))).toMatchObject({ bold: true, hasSelection: true, canUndo: true });
+    window.ov!.exec('italic', {});
+    expect(ofType('dirty')).toHaveLength(1);
+    window.ov!.exec('markClean', {});
+    window.ov!.exec('underline', {});
+    expect(ofType('dirty')).toHaveLength(2);
+    expect((await ask('getHtml')).value).toBe('<p><strong><em><u>texte</u></em></strong></p>');
+  });
+
+  it('a new document has no undo history', async () => {
+    await ask('setHtml', { html: '<p>a</p>' });
+    window.ov!.exec('undo', {});
+    expect((await ask('getHtml')).value).toBe('<p>a</p>');
+    expect(last(ofType('state'))).toMatchObject({ canUndo: false });
+  });
+
+  it('errors come back as result errors, never as exceptions in the host script', async () => {
+    expect(await ask('noSuchRequest')).toMatchObject({ error: 'unknown request noSuchRequest' });
+    expect(await ask('setHtml', { html: 3 })).toMatchObject({ error: 'argument "html" must be a text' });
+    expect(() => window.ov!.exec('noSuchCommand', {})).not.toThrow();
+    expect(() => window.ov!.exec('fontSize', { pt: 'x' })).not.toThrow();
+    expect(ofType('log').map((m) => m.message)).toEqual(expect.arrayContaining([
+      'unknown command noSuchCommand', 'fontSize: argument "pt" must be a number',
+    ]));
+  });
+
+  it('export HTML and find requests answer through results', async () => {
+    await ask('setHtml', { html: '<p>chat chat</p><p style="page-break-before: always">chat</p>' });
+    expect((await ask('getExportHtml')).value).toContain('page-break-before: always');
+    expect((await ask('find', { query: 'chat', caseSensitive: false, wholeWord: true })).value)
+      .toEqual({ count: 3, current: 1 });
+    expect((await ask('replaceAll', { query: 'chat', caseSensitive: false, wholeWord: true, replacement: 'chien' })).value)
+      .toBe(3);
+  });
+
+  it('view commands keep the document and report through the state', async () => {
+    await ask('setHtml', { html: '<p>a</p>' });
+    window.ov!.exec('setDefaultFont', { family: 'Liberation Serif', sizePt: 12 });
+    expect(last(ofType('state'))).toMatchObject({ fontFamily: 'Liberation Serif', fontSize: 12 });
+    window.ov!.exec('setPage', { widthMm: 210, heightMm: 148, marginTopMm: 20, marginRightMm: 20, marginBottomMm: 20, marginLeftMm: 20 });
+    window.ov!.exec('setHeaderFooter', { header: 'H', footer: 'F', pageNumbers: true });
+    expect(document.querySelector('.ov-header')!.textContent).toBe('H');
+    expect(document.querySelector('.ov-pageno')!.textContent).toBe('1');
+    window.ov!.exec('setSpellcheck', { on: true });
+    window.ov!.exec('setLanguage', { lang: 'en-GB' });
+    expect(app.editor.view.dom.getAttribute('spellcheck')).toBe('true');
+    expect(app.editor.view.dom.getAttribute('lang')).toBe('en-GB');
+    window.ov!.exec('setZoom', { factor: 9 });
+    expect(app.pageView.zoom).toBe(5);
+    expect((await ask('getHtml')).value).toBe('<p>a</p>');
+  });
+});

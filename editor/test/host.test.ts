@@ -1,0 +1,64 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+import { shortcutOf, toBase64 } from '../src/plugins/hostevents';
+
+type W = Window & { QWebChannel?: unknown; qt?: unknown; __ovMessages?: unknown[] };
+
+afterEach(() => {
+  const w = window as W;
+  delete w.QWebChannel;
+  delete w.qt;
+  delete w.__ovMessages;
+  vi.resetModules();
+});
+
+describe('host channel', () => {
+  it('outside the program, messages land in __ovMessages in order, also those sent early', async () => {
+    const ch = await import('../src/host/channel');
+    ch.post({ type: 'dirty' });
+    await ch.connectHost();
+    ch.post({ type: 'ready' });
+    expect((window as W).__ovMessages).toEqual([{ type: 'dirty' }, { type: 'ready' }]);
+  });
+
+  it('inside the program, each message is one JSON text to host.postMessage once connected', async () => {
+    const sent: string[] = [];
+    let connect: () => void = () => {};
+    const w = window as W;
+    w.qt = { webChannelTransport: {} };
+    w.QWebChannel = function QWebChannel(_t: unknown, ready: (c: unknown) => void) {
+      connect = () => ready({ objects: { host: { postMessage: (s: string) => sent.push(s) } } });
+    };
+    const ch = await import('../src/host/channel');
+    const connected = ch.connectHost();
+    ch.post({ type: 'shortcut', key: 'save' });
+    expect(sent).toEqual([]);
+    connect();
+    await connected;
+    ch.post({ type: 'result', id: 7, value: { count: 2 } });
+    expect(sent).toEqual(['{"type":"shortcut","key":"save"}', '{"type":"result","id":7,"value":{"count":2}}']);
+    expect(w.__ovMessages).toBeUndefined();
+  });
+});
+
+describe('shortcuts', () => {
+  const key = (k: string, mods: Partial<KeyboardEvent> = {}) =>
+    shortcutOf({ key: k, ctrlKey: true, metaKey: false, shiftKey: false, altKey: false, ...mods });
+  it.each([
+    ['s', {}, 'save'], ['S', { shiftKey: true }, 'saveAs'], ['o', {}, 'open'], ['n', {}, 'new'],
+    ['p', {}, 'print'], ['f', {}, 'find'], ['h', {}, 'replace'],
+    ['b', {}, null], ['s', { ctrlKey: false }, null], ['s', { altKey: true }, null],
+    ['F', { shiftKey: true }, null],
+  ] as const)('Ctrl+%s %j → %s', (k, mods, expected) => {
+    expect(key(k, mods)).toBe(expected);
+  });
+});
+
+describe('dropped files', () => {
+  it('Base64 of every byte value, and of large files in chunks', () => {
+    const all = Uint8Array.from({ length: 256 }, (_, i) => i);
+    expect(Uint8Array.from(atob(toBase64(all)), (c) => c.charCodeAt(0))).toEqual(all);
+    const big = new Uint8Array(200_000).fill(65);
+    expect(toBase64(big)).toBe(btoa('A'.repeat(200_000)));
+  });
+});
