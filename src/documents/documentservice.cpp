@@ -3,7 +3,16 @@
 #include "documentexception.h"
 #include "htmltools.h"
 #include "jsonstore.h"
+#include "libreofficeexception.h"
+#include "libreofficeservice.h"
+#include "lopipeline.h"
+#include "objectwrap.h"
+#include "docxpage.h"
+#include "odtpage.h"
+#include "odtxml.h"
+#include "ziptools.h"
 #include "orvelformat.h"
+#include "pdfimporter.h"
 #include "portablepaths.h"
 #include "localization.h"
 
@@ -53,10 +62,43 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype from, bool littleEndian)
     return out;
 }
 
+// The conversion guard: converter failures become the document errors the user sees.
+template<typename F>
+auto guarded(F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const LibreOfficeException& e) {
+        throw DocumentException(e.code() == LibreOfficeErrorCode::notFound
+                                    ? DocumentErrorCode::libreOfficeMissing
+                                    : DocumentErrorCode::conversionFailed,
+                                e.message());
+    } catch (const fs::filesystem_error&) {
+        throw DocumentException(DocumentErrorCode::conversionFailed);
+    } catch (const PackageError&) {
+        // The converter's own package is unreadable: the result would be damaged.
+        throw DocumentException(DocumentErrorCode::corrupt);
+    } catch (const OdtXml::XmlError&) {
+        throw DocumentException(DocumentErrorCode::corrupt);
+    }
+}
+
+LoPipeline pipeline(LibreOfficeService& converter)
+{
+    return LoPipeline(converter, PortablePaths::instance().tmpDir());
+}
+
 } // namespace
 
 DocumentService::DocumentService(SofficeFinder findSoffice)
     : m_findSoffice(std::move(findSoffice))
+    , m_converter(&LibreOfficeService::instance())
+{
+}
+
+DocumentService::DocumentService(SofficeFinder findSoffice, LibreOfficeService& converter)
+    : m_findSoffice(std::move(findSoffice))
+    , m_converter(&converter)
 {
 }
 
@@ -120,7 +162,8 @@ LoadedDocument DocumentService::open(const QString& path, const ProgressCallback
     const std::optional<DocFormat> format = DocFormats::fromPath(path);
     if (!format)
         throw DocumentException(DocumentErrorCode::unsupportedFormat);
-    report(progress, tr(QStringLiteral("Lecture du fichier…"), QStringLiteral("Reading the file…")));
+    report(progress,
+           tr(QStringLiteral("Lecture du fichier…"), QStringLiteral("Reading the file…")));
     QByteArray bytes;
     try {
         bytes = readFileBytes(path);
@@ -151,8 +194,7 @@ LoadedDocument DocumentService::open(const QString& path, const ProgressCallback
                                   QStringLiteral("Rebuilding the PDF text…"))
                              : tr(QStringLiteral("Rendu des pages du PDF…"),
                                   QStringLiteral("Rendering the PDF pages…")));
-        // PDF import arrives with the PDF library.
-        throw DocumentException(DocumentErrorCode::unsupportedFormat);
+        return PdfImporter(PortablePaths::instance().tmpDir()).open(path, mode);
     case DocFormat::docx:
     case DocFormat::odt:
     case DocFormat::doc:
@@ -163,16 +205,31 @@ LoadedDocument DocumentService::open(const QString& path, const ProgressCallback
 }
 
 LoadedDocument DocumentService::openOffice(const QString& path, const QByteArray& bytes,
-                                           DocFormat format, const ProgressCallback& progress) const
+                                           DocFormat format,
+                                           const ProgressCallback& progress) const
 {
     if (!hasValidSignature(bytes, format))
         throw DocumentException(DocumentErrorCode::corrupt);
     requireLibreOffice();
     report(progress, tr(QStringLiteral("Conversion avec LibreOffice…"),
                         QStringLiteral("Converting with LibreOffice…")));
-    // The converter route arrives with the LibreOffice runner.
-    Q_UNUSED(path);
-    throw DocumentException(DocumentErrorCode::unsupportedFormat);
+    LoPipeline lo = pipeline(*m_converter);
+    QString html = guarded([&] { return lo.toHtml(path); });
+    report(progress, tr(QStringLiteral("Lecture de la mise en page…"),
+                        QStringLiteral("Reading the page layout…")));
+    LoadedDocument doc;
+    doc.path = path;
+    doc.format = format;
+    if (format == DocFormat::docx) {
+        doc.pageSetup = DocxPageReader::read(bytes);
+        doc.html = ObjectWrapHtml::inject(html, ObjectWrapDocx::read(bytes));
+        return doc;
+    }
+    const QByteArray odt =
+        format == DocFormat::odt ? bytes : guarded([&] { return lo.toOdt(path); });
+    doc.pageSetup = OdtPageReader::read(odt);
+    doc.html = ObjectWrapHtml::inject(html, ObjectWrapOdt::read(odt));
+    return doc;
 }
 
 void DocumentService::save(const QString& editorHtml, const QString& exportHtml, DocFormat format,
@@ -191,9 +248,14 @@ void DocumentService::save(const QString& editorHtml, const QString& exportHtml,
         break;
     default: {
         requireLibreOffice();
-        Q_UNUSED(exportHtml);
-        Q_UNUSED(progress);
-        throw DocumentException(DocumentErrorCode::cannotSaveFormat);
+        bytes = guarded([&] {
+            const QString produced =
+                pipeline(*m_converter).fromHtml(exportHtml, page, format, progress);
+            report(progress, tr(QStringLiteral("Écriture du fichier…"),
+                                QStringLiteral("Writing the file…")));
+            return readFileBytes(produced);
+        });
+        break;
     }
     }
     try {
@@ -201,6 +263,15 @@ void DocumentService::save(const QString& editorHtml, const QString& exportHtml,
     } catch (const fs::filesystem_error&) {
         throw DocumentException(DocumentErrorCode::writeFailed);
     }
+}
+
+QString DocumentService::renderPdf(const QString& exportHtml, const ProgressCallback& progress,
+                                   const PageSetup& page) const
+{
+    requireLibreOffice();
+    return guarded([&] {
+        return pipeline(*m_converter).fromHtml(exportHtml, page, DocFormat::pdf, progress);
+    });
 }
 
 } // namespace orvel

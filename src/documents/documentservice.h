@@ -12,6 +12,8 @@
 
 namespace orvel {
 
+class LibreOfficeService;
+
 using ProgressCallback = std::function<void(const QString&)>;
 
 // Turns files into LoadedDocuments and the editor's content back into files. Stateless and
@@ -25,6 +27,8 @@ public:
     static DocumentService& instance();
     // A service with its own converter search (tests, tools).
     explicit DocumentService(SofficeFinder findSoffice);
+    // A service whose conversions go through the given converter (tests with a stand-in).
+    DocumentService(SofficeFinder findSoffice, LibreOfficeService& converter);
 
     LoadedDocument open(const QString& path, const ProgressCallback& progress,
                         PdfOpenMode mode = PdfOpenMode::editable) const;
@@ -33,6 +37,10 @@ public:
     void save(const QString& editorHtml, const QString& exportHtml, DocFormat format,
               const ProgressCallback& progress, const PageSetup& page, const QString& path,
               const QString& plainText) const;
+
+    // The export HTML as a PDF in the temporary folder, for PDF export and printing.
+    QString renderPdf(const QString& exportHtml, const ProgressCallback& progress,
+                      const PageSetup& page) const;
 
     static bool hasValidSignature(const QByteArray& bytes, DocFormat format);
     // Byte-order marks for UTF-16 (either order) and UTF-8, else strict UTF-8 or Latin-1.
@@ -45,6 +53,7 @@ private:
     void requireLibreOffice() const;
 
     SofficeFinder m_findSoffice;
+    LibreOfficeService* m_converter = nullptr;
     LoadedDocument openOffice(const QString& path, const QByteArray& bytes, DocFormat format,
                               const ProgressCallback& progress) const;
 };

@@ -1,0 +1,328 @@
+#include "docxpage.h"
+
+#include "documentexception.h"
+#include "odtxml.h"
+#include "pageunits.h"
+#include "ziptools.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+
+namespace orvel {
+
+using namespace OdtXml;
+
+namespace {
+
+const QString kDocument = QStringLiteral("word/document.xml");
+
+std::optional<int> intAttr(const pugi::xml_node& node, const char* local)
+{
+    if (!node)
+        return std::nullopt;
+    const pugi::xml_attribute a = attr(node, Ns::w, local);
+    if (!a)
+        return std::nullopt;
+    bool ok = false;
+    const int v = QString::fromUtf8(a.value()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+double twipsOr(const pugi::xml_node& node, const char* local, double fallbackMm)
+{
+    const std::optional<int> v = intAttr(node, local);
+    return v ? std::abs(*v) * 25.4 / 1440 : fallbackMm;
+}
+
+bool isPageInstruction(const QString& instr)
+{
+    const QString u = instr.trimmed().toUpper();
+    return u.startsWith(QLatin1String("PAGE")) || u.startsWith(QLatin1String("NUMPAGES"));
+}
+
+struct ParagraphWalker : pugi::xml_tree_walker
+{
+    bool inField = false;
+    bool fieldIsPage = false;
+    bool hasPageField = false;
+    QString text;
+
+    static bool insidePageSimpleField(pugi::xml_node n)
+    {
+        for (n = n.parent(); n; n = n.parent()) {
+            if (hasLocalName(n, "fldSimple") && isPageInstruction(attrText(n, Ns::w, "instr")))
+                return true;
+        }
+        return false;
+    }
+
+    bool for_each(pugi::xml_node& n) override
+    {
+        if (n.type() != pugi::node_element)
+            return true;
+        const char* local = localName(n);
+        if (!std::strcmp(local, "fldSimple")) {
+            if (isPageInstruction(attrText(n, Ns::w, "instr")))
+                hasPageField = true;
+        } else if (!std::strcmp(local, "fldChar")) {
+            const QString type = attrText(n, Ns::w, "fldCharType");
+            if (type == QLatin1String("begin")) {
+                inField = true;
+                fieldIsPage = false;
+            } else if (type == QLatin1String("end")) {
+                inField = false;
+            }
+        } else if (!std::strcmp(local, "instrText")) {
+            if (isPageInstruction(textOf(n))) {
+                fieldIsPage = true;
+                hasPageField = true;
+            }
+        } else if (!std::strcmp(local, "t")) {
+            if (insidePageSimpleField(n) || (inField && fieldIsPage))
+                return true;
+            text += textOf(n);
+        } else if (!std::strcmp(local, "tab")) {
+            text += QLatin1Char(' ');
+        }
+        return true;
+    }
+};
+
+std::pair<bool, QString> paragraphText(const pugi::xml_node& p)
+{
+    ParagraphWalker walker;
+    const_cast<pugi::xml_node&>(p).traverse(walker);
+    return {walker.hasPageField, walker.text};
+}
+
+QString normalisePart(const QString& target)
+{
+    QString name = target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                       : QStringLiteral("word/") + target;
+    QStringList out;
+    for (const QString& seg : name.split(QLatin1Char('/'))) {
+        if (seg.isEmpty() || seg == QLatin1String("."))
+            continue;
+        if (seg == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out << seg;
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+std::pair<bool, QString> headerOrFooter(const ZipPackage& package, const pugi::xml_node& section,
+                                        const char* referenceName,
+                                        const QHash<QString, QString>& rels)
+{
+    pugi::xml_node chosen;
+    for (pugi::xml_node c = section.first_child(); c; c = c.next_sibling()) {
+        if (!is(c, Ns::w, referenceName))
+            continue;
+        if (!chosen)
+            chosen = c;
+        if (attrText(c, Ns::w, "type") == QLatin1String("default")) {
+            chosen = c;
+            break;
+        }
+    }
+    if (!chosen)
+        return {false, QString()};
+    const auto target = rels.constFind(attrText(chosen, Ns::r, "id"));
+    if (target == rels.constEnd())
+        return {false, QString()};
+    XmlDoc part = readXmlEntry(package, normalisePart(*target));
+    if (!part)
+        return {false, QString()};
+    return DocxPageReader::paragraphsText(*part);
+}
+
+PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section)
+{
+    const pugi::xml_node size = child(section, Ns::w, "pgSz");
+    const pugi::xml_node margins = child(section, Ns::w, "pgMar");
+    PageUnits::Measured m;
+    m.width = twipsOr(size, "w", 210);
+    m.height = twipsOr(size, "h", 297);
+    m.top = twipsOr(margins, "top", 25);
+    m.right = twipsOr(margins, "right", 25);
+    m.bottom = twipsOr(margins, "bottom", 25);
+    m.left = twipsOr(margins, "left", 25);
+    if (size) {
+        if (const pugi::xml_attribute o = attr(size, Ns::w, "orient"))
+            m.landscape = !std::strcmp(o.value(), "landscape");
+    }
+    QHash<QString, QString> rels;
+    if (XmlDoc relsDoc = readXmlEntry(package, QStringLiteral("word/_rels/document.xml.rels"))) {
+        for (const pugi::xml_node& r : descendants(*relsDoc, nullptr, "Relationship")) {
+            const pugi::xml_attribute id = r.attribute("Id");
+            const pugi::xml_attribute target = r.attribute("Target");
+            if (id && target)
+                rels.insert(QString::fromUtf8(id.value()), QString::fromUtf8(target.value()));
+        }
+    }
+    const auto [headerField, header] = headerOrFooter(package, section, "headerReference", rels);
+    const auto [footerField, footer] = headerOrFooter(package, section, "footerReference", rels);
+    m.header = header;
+    m.footer = footer;
+    m.pageNumbers = headerField || footerField;
+    return PageUnits::pageFrom(m);
+}
+
+pugi::xml_node sectionChild(pugi::xml_node section, const char* local)
+{
+    if (pugi::xml_node existing = child(section, Ns::w, local))
+        return existing;
+    static const char* const before[] = {"headerReference", "footerReference", "footnotePr",
+                                         "endnotePr", "type", "pgSz"};
+    pugi::xml_node after;
+    for (pugi::xml_node c = section.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        for (const char* b : before) {
+            if (hasLocalName(c, b))
+                after = c;
+        }
+    }
+    const std::string name = std::string("w:") + local;
+    return after ? section.insert_child_after(name.c_str(), after)
+                 : section.prepend_child(name.c_str());
+}
+
+void setTwips(pugi::xml_node node, const char* local, double mm)
+{
+    const std::string q = std::string("w:") + local;
+    setAttr(node, Ns::w, q.c_str(), QString::number(PageUnits::mmToTwips(mm)));
+}
+
+void fixSection(pugi::xml_node section, const PageSetup& page)
+{
+    const bool landscape = page.orientation == PageOrientation::landscape;
+    pugi::xml_node size = sectionChild(section, "pgSz");
+    setTwips(size, "w", page.widthMm());
+    setTwips(size, "h", page.heightMm());
+    removeAttr(size, Ns::w, "orient");
+    if (landscape)
+        setAttr(size, Ns::w, "w:orient", QStringLiteral("landscape"));
+    pugi::xml_node margins = sectionChild(section, "pgMar");
+    setTwips(margins, "top", page.marginTopMm);
+    setTwips(margins, "bottom", page.marginBottomMm);
+    setTwips(margins, "left", page.marginLeftMm);
+    setTwips(margins, "right", page.marginRightMm);
+    setTwips(margins, "header", std::min(page.marginTopMm / 2, 12.5));
+    setTwips(margins, "footer", std::min(page.marginBottomMm / 2, 12.5));
+}
+
+} // namespace
+
+namespace DocxPageReader {
+
+std::pair<bool, QString> paragraphsText(const pugi::xml_node& part)
+{
+    bool pageField = false;
+    QStringList texts;
+    for (const pugi::xml_node& p : descendants(part, Ns::w, "p")) {
+        const auto [field, text] = paragraphText(p);
+        pageField = pageField || field;
+        texts << text;
+    }
+    while (!texts.isEmpty() && trimmed(texts.last()).isEmpty())
+        texts.removeLast();
+    while (!texts.isEmpty() && trimmed(texts.first()).isEmpty())
+        texts.removeFirst();
+    for (QString& t : texts)
+        t = trimmed(t);
+    return {pageField, texts.join(QLatin1Char('\n'))};
+}
+
+PageSetup read(const QByteArray& docx)
+{
+    try {
+        const ZipPackage package(docx);
+        XmlDoc doc = readXmlEntry(package, kDocument);
+        if (!doc)
+            return PageSetup();
+        const std::vector<pugi::xml_node> sections = descendants(*doc, Ns::w, "sectPr");
+        if (sections.empty())
+            return PageSetup();
+        pugi::xml_node section = sections.back();
+        for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
+            if (hasLocalName(it->parent(), "body")) {
+                section = *it;
+                break;
+            }
+        }
+        return readSection(package, section);
+    } catch (const PackageError&) {
+    } catch (const XmlError&) {
+    }
+    return PageSetup();
+}
+
+} // namespace DocxPageReader
+
+namespace DocxPageWriter {
+
+QByteArray apply(const QByteArray& docx, const PageSetup& page)
+{
+    try {
+        const ZipPackage package(docx);
+        XmlDoc doc = readXmlEntry(package, kDocument);
+        if (!doc)
+            throw DocumentException(DocumentErrorCode::corrupt);
+        for (const pugi::xml_node& section : descendants(*doc, Ns::w, "sectPr"))
+            fixSection(section, page);
+        return ZipTools::rebuildZip(package, {{kDocument, serialize(*doc)}});
+    } catch (const PackageError&) {
+        throw DocumentException(DocumentErrorCode::corrupt);
+    } catch (const XmlError&) {
+        throw DocumentException(DocumentErrorCode::corrupt);
+    }
+}
+
+std::optional<QByteArray> copyImageDescrToTitle(const QByteArray& docx)
+{
+    try {
+        const ZipPackage package(docx);
+        const std::optional<QByteArray> bytes = package.read(kDocument);
+        if (!bytes)
+            return std::nullopt;
+        const QString xml = QString::fromUtf8(*bytes);
+        static const QRegularExpression element(
+            QStringLiteral("<(wp:docPr|pic:cNvPr)\\b([^>]*?)(/?)>"));
+        static const QRegularExpression descr(QStringLiteral("\\bdescr=\"([^\"]*)\""));
+        static const QRegularExpression title(QStringLiteral("\\btitle=\""));
+        QString out;
+        out.reserve(xml.size() + 256);
+        qsizetype last = 0;
+        bool changed = false;
+        for (auto it = element.globalMatch(xml); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString attrs = m.captured(2);
+            const QRegularExpressionMatch d = descr.match(attrs);
+            if (!d.hasMatch() || d.captured(1).isEmpty() || title.match(attrs).hasMatch())
+                continue;
+            out += QStringView(xml).mid(last, m.capturedStart() - last);
+            out += QLatin1Char('<') + m.captured(1) + attrs + QStringLiteral(" title=\"")
+                   + d.captured(1) + QLatin1Char('"') + m.captured(3) + QLatin1Char('>');
+            last = m.capturedEnd();
+            changed = true;
+        }
+        if (!changed)
+            return std::nullopt;
+        out += QStringView(xml).mid(last);
+        return ZipTools::rebuildZip(package, {{kDocument, out.toUtf8()}});
+    } catch (const PackageError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace DocxPageWriter
+
+} // namespace orvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "pagesetup.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <utility>
+
+namespace orvel {
+
+// The page setup straight from a DOCX package: the body's section, its header and footer parts.
+namespace DocxPageReader {
+
+// Never fails: an unreadable package gives the default PageSetup.
+PageSetup read(const QByteArray& docx);
+// (has page field, text) of a header or footer part; page-number values are left out.
+std::pair<bool, QString> paragraphsText(const pugi::xml_node& part);
+
+} // namespace DocxPageReader
+
+namespace DocxPageWriter {
+
+// Writes the paper, orientation and margins into every section. Throws DocumentException
+// corrupt when the package or its word/document.xml cannot be read.
+QByteArray apply(const QByteArray& docx, const PageSetup& page);
+// Copies each picture's description into its title, so that it survives the HTML export;
+// nothing when nothing changed or the package cannot be read.
+std::optional<QByteArray> copyImageDescrToTitle(const QByteArray& docx);
+
+} // namespace DocxPageWriter
+
+} // namespace orvel

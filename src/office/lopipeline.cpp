@@ -1,0 +1,144 @@
+#include "lopipeline.h"
+
+#include "cadredocx.h"
+#include "cadreodt.h"
+#include "docxpage.h"
+#include "htmltools.h"
+#include "jsonstore.h"
+#include "libreofficeservice.h"
+#include "localization.h"
+#include "objectwrap.h"
+#include "odtpage.h"
+#include "odtxml.h"
+#include "ziptools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvel {
+
+namespace {
+
+void report(const LoPipeline::Progress& progress, const QString& text)
+{
+    if (progress)
+        progress(text);
+}
+
+} // namespace
+
+LoPipeline::LoPipeline(LibreOfficeService& converter, QString tmpDir)
+    : m_converter(converter)
+    , m_tmpDir(std::move(tmpDir))
+{
+}
+
+QString LoPipeline::newDir(const QString& prefix) const
+{
+    fs::create_directories(fsPath(m_tmpDir));
+    QByteArray templ = fsPath(m_tmpDir + QLatin1Char('/') + prefix + QStringLiteral("-XXXXXX"))
+                           .string()
+                           .c_str();
+    if (!::mkdtemp(templ.data()))
+        throw fs::filesystem_error("mkdtemp", fsPath(m_tmpDir),
+                                   std::error_code(errno, std::generic_category()));
+    return QString::fromStdString(templ.toStdString());
+}
+
+QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocFormat target,
+                             const Progress& progress)
+{
+    const QDir work(newDir(QStringLiteral("save")));
+    writeFileFlushed(work.filePath(QStringLiteral("doc.html")),
+                     HtmlTools::wrapDocument(html).toUtf8());
+    report(progress, tr(QStringLiteral("Conversion avec LibreOffice…"),
+                        QStringLiteral("Converting with LibreOffice…")));
+    const QString odt = m_converter.convert(work.filePath(QStringLiteral("doc.html")),
+                                            QStringLiteral("odt"), QStringLiteral("odt:writer8"),
+                                            work.filePath(QStringLiteral("a")),
+                                            QStringLiteral("HTML (StarWriter)"));
+    report(progress, tr(QStringLiteral("Application de la mise en page…"),
+                        QStringLiteral("Applying the page layout…")));
+    QByteArray bytes = OdtPageWriter::apply(readFileBytes(odt), page);
+    bytes = CadreOdt::applyToOdt(bytes, page);
+    bytes = ObjectWrapOdt::applyToOdt(bytes);
+    const QString pageOdt = work.filePath(QStringLiteral("page.odt"));
+    writeFileFlushed(pageOdt, bytes);
+    if (target == DocFormat::odt)
+        return pageOdt;
+
+    const bool pdf = target == DocFormat::pdf;
+    report(progress,
+           pdf ? tr(QStringLiteral("Création du PDF…"), QStringLiteral("Creating the PDF…"))
+               : tr(QStringLiteral("Création du document Word…"),
+                    QStringLiteral("Creating the Word document…")));
+    const QString second = m_converter.convert(
+        pageOdt, pdf ? QStringLiteral("pdf") : QStringLiteral("docx"),
+        pdf ? QStringLiteral("pdf:writer_pdf_Export") : QStringLiteral("docx:MS Word 2007 XML"),
+        work.filePath(QStringLiteral("b")));
+    if (pdf)
+        return second;
+    QByteArray docx = DocxPageWriter::apply(readFileBytes(second), page);
+    docx = CadreDocx::finish(docx);
+    const QString pageDocx = work.filePath(QStringLiteral("page.docx"));
+    writeFileFlushed(pageDocx, docx);
+    return pageDocx;
+}
+
+QByteArray LoPipeline::toOdt(const QString& file)
+{
+    const QString work = newDir(QStringLiteral("odt"));
+    return readFileBytes(m_converter.convert(file, QStringLiteral("odt"),
+                                             QStringLiteral("odt:writer8"), work));
+}
+
+QString LoPipeline::withoutHeaderFooter(const QString& html)
+{
+    static const QRegularExpression block(
+        QStringLiteral("<div\\s+title=\"(?:header|footer)\"[^>]*>[\\s\\S]*?</div>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    out.remove(block);
+    return out;
+}
+
+QString LoPipeline::toHtml(const QString& file)
+{
+    const QString work = newDir(QStringLiteral("html"));
+    const QString source = withImageTitles(file, work);
+    const QString output
+        = m_converter.convert(source, QStringLiteral("html"),
+                              QStringLiteral("html:HTML (StarWriter):EmbedImages"), work);
+    const QString body = HtmlTools::bodyOf(HtmlTools::decodeBytes(readFileBytes(output)));
+    return HtmlTools::inlineImages(withoutHeaderFooter(body), work);
+}
+
+QString LoPipeline::withImageTitles(const QString& file, const QString& folder) const
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext != QLatin1String("docx") && ext != QLatin1String("odt"))
+        return file;
+    const QByteArray bytes = readFileBytes(file);
+    std::optional<QByteArray> current;
+    if (ext == QLatin1String("docx")) {
+        current = DocxPageWriter::copyImageDescrToTitle(bytes);
+        if (std::optional<QByteArray> restored = CadreDocx::restore(current.value_or(bytes)))
+            current = restored;
+    } else {
+        current = CadreOdt::restore(bytes);
+    }
+    if (!current)
+        return file;
+    const QString prepared = QDir(folder).filePath(QStringLiteral("source.") + ext);
+    writeFileFlushed(prepared, *current);
+    return prepared;
+}
+
+} // namespace orvel

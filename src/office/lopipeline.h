@@ -1,0 +1,44 @@
+#pragma once
+
+#include "docformat.h"
+#include "pagesetup.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace orvel {
+
+class LibreOfficeService;
+
+// Chains the converter runs with our own package rewriting, both ways. Blocking; every call
+// works in a fresh folder under tmpDir and leaves its result there.
+class LoPipeline final
+{
+public:
+    using Progress = std::function<void(const QString&)>;
+
+    LoPipeline(LibreOfficeService& converter, QString tmpDir);
+
+    // Editor HTML → docx, odt or pdf with page setup, frames and wrapping written in. Throws
+    // LibreOfficeException, DocumentException corrupt, std::filesystem::filesystem_error.
+    QString fromHtml(const QString& html, const PageSetup& page, DocFormat target,
+                     const Progress& progress);
+    // The bytes of an office file's conversion to ODT (page setup of DOC and RTF files).
+    QByteArray toOdt(const QString& file);
+    // The body the editor loads, pictures inlined, header and footer blocks dropped.
+    QString toHtml(const QString& file);
+
+    // The converter's header and footer blocks taken out of its HTML.
+    static QString withoutHeaderFooter(const QString& html);
+
+private:
+    QString newDir(const QString& prefix) const;
+    QString withImageTitles(const QString& file, const QString& folder) const;
+
+    LibreOfficeService& m_converter;
+    QString m_tmpDir;
+};
+
+} // namespace orvel

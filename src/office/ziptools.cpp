@@ -1,0 +1,196 @@
+#include "ziptools.h"
+
+#include <QDateTime>
+
+#include <zip.h>
+
+#include <ctime>
+#include <memory>
+#include <set>
+
+namespace orvel {
+
+namespace {
+
+constexpr qsizetype kMaxEntrySize = qsizetype(1) << 30;
+
+struct OutEntry
+{
+    QString name;
+    QByteArray data;
+    bool stored = false;
+};
+
+QByteArray writeArchive(const std::vector<OutEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!target)
+        throw PackageError(zip_error_strerror(&error));
+    zip_source_keep(target);
+    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(target, &zip_source_free);
+    zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    if (!za) {
+        const std::string msg = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw PackageError(msg);
+    }
+    zip_error_fini(&error);
+    const time_t now = ::time(nullptr);
+    for (const OutEntry& e : entries) {
+        // libzip reads the buffers at zip_close; the entries outlive it.
+        zip_source_t* data
+            = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        if (!data) {
+            zip_discard(za);
+            throw PackageError("zip_source_buffer");
+        }
+        const zip_int64_t idx = zip_file_add(za, e.name.toUtf8().constData(), data,
+                                             ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(data);
+            const std::string msg = zip_strerror(za);
+            zip_discard(za);
+            throw PackageError(msg);
+        }
+        const auto i = zip_uint64_t(idx);
+        zip_set_file_compression(za, i, e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100644) << 16);
+        zip_file_set_mtime(za, i, now, 0);
+    }
+    if (zip_close(za) != 0) {
+        const std::string msg = zip_strerror(za);
+        zip_discard(za);
+        throw PackageError(msg);
+    }
+    if (zip_source_open(target) != 0)
+        throw PackageError("zip_source_open");
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_source_stat(target, &st);
+    QByteArray out(qsizetype(st.size), Qt::Uninitialized);
+    const zip_int64_t n = zip_source_read(target, out.data(), st.size);
+    zip_source_close(target);
+    if (n < 0 || zip_uint64_t(n) != st.size)
+        throw PackageError("zip_source_read");
+    return out;
+}
+
+} // namespace
+
+ZipPackage::ZipPackage(const QByteArray& bytes)
+    : m_bytes(bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()),
+                                                 0, &error);
+    if (!src) {
+        const std::string msg = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw PackageError(msg);
+    }
+    m_zip = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_zip) {
+        zip_source_free(src);
+        const std::string msg = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw PackageError(msg);
+    }
+    zip_error_fini(&error);
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            continue;
+        Entry e{QString::fromUtf8(name), false};
+        e.isFolder = e.name.endsWith(QLatin1Char('/'));
+        m_entries.push_back(std::move(e));
+    }
+}
+
+ZipPackage::~ZipPackage()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+std::optional<QByteArray> ZipPackage::read(const QString& name) const
+{
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        return std::nullopt;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+        throw PackageError(zip_strerror(m_zip));
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+        zip_fopen_index(m_zip, zip_uint64_t(index), 0), &zip_fclose);
+    if (!file)
+        throw PackageError(zip_strerror(m_zip));
+    // The declared size is only a hint: a damaged header must not make us allocate gigabytes.
+    QByteArray out;
+    if (st.valid & ZIP_STAT_SIZE)
+        out.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 64u << 20)));
+    char buf[1 << 16];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buf, sizeof buf);
+        if (n < 0)
+            throw PackageError(zip_file_strerror(file.get()));
+        if (n == 0)
+            break;
+        // A few kilobytes may inflate to gigabytes; no real document part comes close.
+        if (out.size() + n > kMaxEntrySize)
+            throw PackageError("entry too large: " + name.toStdString());
+        out.append(buf, qsizetype(n));
+    }
+    return out;
+}
+
+namespace ZipTools {
+
+QByteArray rebuildZip(const ZipPackage& source, const Replacements& replacements)
+{
+    const auto replacement = [&](const QString& name) -> const QByteArray* {
+        for (const auto& [n, data] : replacements) {
+            if (n == name)
+                return &data;
+        }
+        return nullptr;
+    };
+    std::vector<OutEntry> out;
+    std::set<QString> written;
+    const QString mimetype = QStringLiteral("mimetype");
+    if (const QByteArray* r = replacement(mimetype)) {
+        out.push_back({mimetype, *r, true});
+        written.insert(mimetype);
+    } else if (std::optional<QByteArray> m = source.read(mimetype)) {
+        out.push_back({mimetype, *m, true});
+        written.insert(mimetype);
+    }
+    for (const ZipPackage::Entry& e : source.entries()) {
+        if (e.isFolder || written.count(e.name))
+            continue;
+        const QByteArray* r = replacement(e.name);
+        out.push_back({e.name, r ? *r : source.read(e.name).value_or(QByteArray()), false});
+        written.insert(e.name);
+    }
+    for (const auto& [name, data] : replacements) {
+        if (written.insert(name).second)
+            out.push_back({name, data, false});
+    }
+    return writeArchive(out);
+}
+
+QByteArray buildZip(const Replacements& entries)
+{
+    std::vector<OutEntry> out;
+    for (const auto& [name, data] : entries)
+        out.push_back({name, data, name == QLatin1String("mimetype")});
+    return writeArchive(out);
+}
+
+} // namespace ZipTools
+
+} // namespace orvel

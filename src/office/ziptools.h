@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+struct zip;
+
+namespace orvel {
+
+// A DOCX or ODT package that is not a readable ZIP archive.
+class PackageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An office package read from memory; entries are decompressed on demand.
+class ZipPackage final
+{
+public:
+    struct Entry
+    {
+        QString name;
+        bool isFolder = false;
+    };
+
+    // Throws PackageError when the bytes are not a readable archive.
+    explicit ZipPackage(const QByteArray& bytes);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    // In stored order.
+    const std::vector<Entry>& entries() const { return m_entries; }
+    // The entry's content by exact name, nothing when absent; throws PackageError on damage.
+    std::optional<QByteArray> read(const QString& name) const;
+
+private:
+    QByteArray m_bytes;
+    ::zip* m_zip = nullptr;
+    std::vector<Entry> m_entries;
+};
+
+namespace ZipTools {
+
+// Entry name → new content, in insertion order.
+using Replacements = std::vector<std::pair<QString, QByteArray>>;
+
+// The source's entries in stored order with the replacements applied, "mimetype" first and
+// stored, folders dropped, new entries appended; everything else deflated. Throws PackageError.
+QByteArray rebuildZip(const ZipPackage& source, const Replacements& replacements);
+// A new package with these entries in this order ("mimetype" stored, the rest deflated).
+QByteArray buildZip(const Replacements& entries);
+
+} // namespace ZipTools
+
+} // namespace orvel

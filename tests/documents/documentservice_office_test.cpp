@@ -1,0 +1,366 @@
+#include "documentservice.h"
+
+#include "documentexception.h"
+#include "jsonstore.h"
+#include "libreofficeservice.h"
+#include "portablepaths.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <poppler-qt6.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvel;
+using namespace orvel::test;
+
+namespace {
+
+const QString kSoffice = QStringLiteral("/usr/bin/soffice");
+
+// Each test has its own data folder: its own converter profile and temporary folder.
+class OfficeRoute : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PortablePaths::init(
+            {.baseDir = m_base.path(), .canWrite = [](const QString&) { return true; }});
+        m_converter = std::make_unique<LibreOfficeService>(
+            LibreOfficeService::Options{.findSoffice = [] { return std::optional(kSoffice); }});
+        m_service = std::make_unique<DocumentService>([] { return std::optional(kSoffice); },
+                                                      *m_converter);
+    }
+    void TearDown() override { PortablePaths::reset(); }
+
+    QString save(const QString& html, const PageSetup& page, DocFormat format, const QString& name)
+    {
+        const QString target = m_base.file(name);
+        QStringList progress;
+        m_service->save(html, html, format, [&](const QString& p) { progress << p; }, page, target,
+                        QStringLiteral("unused"));
+        EXPECT_EQ(progress.last(), QStringLiteral("Écriture du fichier…"));
+        return target;
+    }
+
+    TempDir m_base;
+    std::unique_ptr<LibreOfficeService> m_converter;
+    std::unique_ptr<DocumentService> m_service;
+};
+
+std::optional<DocumentException> openFailure(const DocumentService& service, const QString& path)
+{
+    try {
+        service.open(path, {});
+    } catch (const DocumentException& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+QString pngDataUrl(QColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The page the editor sends: A5 landscape, four different margins, two header lines, a footer
+// and page numbers.
+PageSetup editorPage()
+{
+    return PageSetup().copyWith({.paper = PaperSize::a5,
+                                 .orientation = PageOrientation::landscape,
+                                 .marginTopMm = 15,
+                                 .marginRightMm = 20,
+                                 .marginBottomMm = 25,
+                                 .marginLeftMm = 30,
+                                 .header = QStringLiteral("Rapport annuel\nService qualité"),
+                                 .footer = QStringLiteral("Confidentiel"),
+                                 .pageNumbers = true});
+}
+
+// What the editor page exports: a page frame (dashed, 80 %, shadow) and two wrapped pictures.
+QString editorHtml()
+{
+    return QStringLiteral(
+               "<p>Premier paragraphe avec des accents : été, garçon.</p>"
+               "<table><tr><td><p>OV-CADRE: {\"border\":\"#e11d48\",\"width\":2,"
+               "\"dash\":\"dashed\",\"size\":80,\"shadow\":true}</p><p>Texte dans le cadre</p>"
+               "</td></tr></table>"
+               "<p><img name=\"ov-wrap-squareRight-0-0-2\" style=\"float:right\" width=\"40\" "
+               "height=\"30\" src=\"%1\">Texte autour de l'image à droite, assez long pour "
+               "couler à côté d'elle.</p>"
+               "<p><img name=\"ov-wrap-front-40-20-3\" width=\"40\" height=\"30\" "
+               "src=\"%2\">Image "
+               "devant le texte.</p>")
+        .arg(pngDataUrl(Qt::red), pngDataUrl(Qt::blue));
+}
+
+// The converter's HTML breaks lines and escapes quotes; compare the text only.
+QString flat(const QString& html)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString out = html;
+    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    return out.replace(space, QStringLiteral(" "));
+}
+
+QStringList wrapsIn(const QString& html)
+{
+    static const QRegularExpression re(QStringLiteral("data-ov-wrap=\"([^\"]+)\""));
+    QStringList out;
+    for (auto it = re.globalMatch(html); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+QSizeF firstPageSize(const QString& pdf)
+{
+    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(pdf);
+    if (!doc || doc->numPages() < 1)
+        return {};
+    return std::unique_ptr<Poppler::Page>(doc->page(0))->pageSizeF();
+}
+
+} // namespace
+
+TEST_F(OfficeRoute, DocxRoundTripKeepsPageFramesAndWraps)
+{
+    const QString docx
+        = save(editorHtml(), editorPage(), DocFormat::docx, QStringLiteral("Été.docx"));
+    const LoadedDocument doc = m_service->open(docx, {});
+    EXPECT_EQ(doc.pageSetup, editorPage()) << doc.pageSetup.toJson().dump();
+    EXPECT_EQ(doc.format, DocFormat::docx);
+    // The frame came back as the editor's table, with its look and its content.
+    const QString text = flat(doc.html);
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "OV-CADRE: {\"border\":\"#e11d48\",\"width\":2,\"dash\":\"dashed\",\"size\":80,"
+        "\"shadow\":true}")))
+        << text.left(3000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Texte dans le cadre")));
+    EXPECT_TRUE(text.contains(QStringLiteral("OV-CADRE-FIN")));
+    EXPECT_FALSE(doc.html.contains(QStringLiteral("title=\"header\"")));
+    EXPECT_EQ(wrapsIn(doc.html),
+              (QStringList{QStringLiteral("squareRight"), QStringLiteral("front")}));
+    EXPECT_TRUE(doc.html.contains(QStringLiteral("src=\"data:image/")));
+}
+
+TEST_F(OfficeRoute, OdtRoundTripKeepsPageFramesAndWraps)
+{
+    const QString odt
+        = save(editorHtml(), editorPage(), DocFormat::odt, QStringLiteral("a b.odt"));
+    const LoadedDocument doc = m_service->open(odt, {});
+    EXPECT_EQ(doc.pageSetup, editorPage()) << doc.pageSetup.toJson().dump();
+    const QString text = flat(doc.html);
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "OV-CADRE: {\"border\":\"#e11d48\",\"width\":2,\"dash\":\"dashed\",\"size\":80,"
+        "\"shadow\":true}")))
+        << text.left(3000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Texte dans le cadre")));
+    EXPECT_EQ(wrapsIn(doc.html),
+              (QStringList{QStringLiteral("squareRight"), QStringLiteral("front")}));
+}
+
+TEST_F(OfficeRoute, PdfHasThePageSize)
+{
+    const QString pdf
+        = save(editorHtml(), editorPage(), DocFormat::pdf, QStringLiteral("out.pdf"));
+    const QSizeF size = firstPageSize(pdf);
+    // A5 landscape: 210 x 148 mm in points.
+    EXPECT_NEAR(size.width(), 210 / 25.4 * 72, 2);
+    EXPECT_NEAR(size.height(), 148 / 25.4 * 72, 2);
+
+    const QString rendered = m_service->renderPdf(
+        QStringLiteral("<p>x</p>"), {}, PageSetup().copyWith({.paper = PaperSize::letter}));
+    EXPECT_TRUE(rendered.startsWith(PortablePaths::instance().tmpDir()));
+    EXPECT_NEAR(firstPageSize(rendered).width(), 612, 2);
+    EXPECT_NEAR(firstPageSize(rendered).height(), 792, 2);
+}
+
+TEST_F(OfficeRoute, DocAndRtfOpenWithTheirPageSetup)
+{
+    // A .doc and an .rtf made by LibreOffice itself from a page we wrote.
+    const QString odt = save(QStringLiteral("<p>Bonjour</p>"), editorPage(), DocFormat::odt,
+                             QStringLiteral("source.odt"));
+    const QString docOut = m_converter->convert(odt, QStringLiteral("doc"),
+                                                QStringLiteral("doc:MS Word 97"),
+                                                m_base.file(QStringLiteral("d")));
+    const QString rtfOut = m_converter->convert(odt, QStringLiteral("rtf"),
+                                                QStringLiteral("rtf:Rich Text Format"),
+                                                m_base.file(QStringLiteral("r")));
+    ASSERT_TRUE(QFile::rename(docOut, m_base.file(QStringLiteral("Lettre été.doc"))));
+    ASSERT_TRUE(QFile::rename(rtfOut, m_base.file(QStringLiteral("Lettre été.rtf"))));
+    for (const char* name : {"Lettre été.doc", "Lettre été.rtf"}) {
+        SCOPED_TRACE(name);
+        const LoadedDocument doc = m_service->open(m_base.file(QString::fromUtf8(name)), {});
+        EXPECT_EQ(doc.pageSetup.paper, PaperSize::a5);
+        EXPECT_EQ(doc.pageSetup.orientation, PageOrientation::landscape);
+        EXPECT_NEAR(doc.pageSetup.marginLeftMm, 30, 0.5);
+        EXPECT_NEAR(doc.pageSetup.marginRightMm, 20, 0.5);
+        // Through Word's model the header and footer get the height of their text, so the
+        // distance to the body moves by a few millimetres (two header lines: 15 → 18.6).
+        EXPECT_NEAR(doc.pageSetup.marginTopMm, 15, 4);
+        EXPECT_NEAR(doc.pageSetup.marginBottomMm, 25, 4);
+        EXPECT_EQ(doc.pageSetup.header, editorPage().header);
+        EXPECT_TRUE(doc.pageSetup.pageNumbers);
+        EXPECT_TRUE(doc.html.contains(QStringLiteral("Bonjour")));
+    }
+}
+
+TEST_F(OfficeRoute, FailuresBecomeDocumentErrors)
+{
+    // A renamed RTF is refused before any converter runs; a .doc that is really RTF opens.
+    m_base.write(QStringLiteral("faux.docx"), "{\\rtf1\\ansi Bonjour}");
+    m_base.write(QStringLiteral("vrai.doc"), "{\\rtf1\\ansi Bonjour le monde}");
+    LibreOfficeService never({.findSoffice = [] { return std::optional<QString>(); }});
+    const DocumentService guarded([] { return std::optional(kSoffice); }, never);
+    EXPECT_EQ(openFailure(guarded, m_base.file(QStringLiteral("faux.docx")))->code(),
+              DocumentErrorCode::corrupt);
+    // The converter vanished between the check and the run: libreOfficeMissing, its message.
+    const std::optional<DocumentException> vanished =
+        openFailure(guarded, m_base.file(QStringLiteral("vrai.doc")));
+    ASSERT_TRUE(vanished);
+    EXPECT_EQ(vanished->code(), DocumentErrorCode::libreOfficeMissing);
+    EXPECT_TRUE(vanished->message().startsWith(QStringLiteral("LibreOffice est introuvable")));
+    EXPECT_TRUE(m_service->open(m_base.file(QStringLiteral("vrai.doc")), {})
+                    .html.contains(QStringLiteral("Bonjour le monde")));
+
+    // Without a converter, PDF rendering fails before anything runs.
+    const DocumentService without([] { return std::optional<QString>(); }, never);
+    try {
+        without.renderPdf(QStringLiteral("<p>x</p>"), {}, PageSetup());
+        ADD_FAILURE() << "no failure";
+    } catch (const DocumentException& e) {
+        EXPECT_EQ(e.code(), DocumentErrorCode::libreOfficeMissing);
+    }
+
+    // A working folder that cannot be made is a conversion failure with the default message.
+    const QString tmp = PortablePaths::instance().tmpDir();
+    ASSERT_TRUE(QDir(tmp).removeRecursively());
+    m_base.write(QDir(m_base.path()).relativeFilePath(tmp), "a file where the folder was");
+    try {
+        m_service->save(QStringLiteral("<p>x</p>"), QStringLiteral("<p>x</p>"), DocFormat::odt, {},
+                        PageSetup(), m_base.file(QStringLiteral("never.odt")), {});
+        ADD_FAILURE() << "no failure";
+    } catch (const DocumentException& e) {
+        EXPECT_EQ(e.code(), DocumentErrorCode::conversionFailed);
+        EXPECT_EQ(e.message(), defaultDocumentMessage(DocumentErrorCode::conversionFailed));
+    }
+    EXPECT_FALSE(QFile::exists(m_base.file(QStringLiteral("never.odt"))));
+    QFile::remove(tmp);
+    QDir().mkpath(tmp);
+
+    // A converter that fails gives conversionFailed with its message; the old file stays.
+    m_base.write(QStringLiteral("fake/soffice"), "#!/bin/sh\nexit 5\n");
+    QFile::setPermissions(m_base.file(QStringLiteral("fake/soffice")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString fake = m_base.file(QStringLiteral("fake/soffice"));
+    LibreOfficeService failing({.findSoffice = [fake] { return std::optional(fake); }});
+    const DocumentService broken([fake] { return std::optional(fake); }, failing);
+    m_base.write(QStringLiteral("keep.docx"), "previous");
+    try {
+        broken.save(QStringLiteral("<p>x</p>"), QStringLiteral("<p>x</p>"), DocFormat::docx, {},
+                    PageSetup(), m_base.file(QStringLiteral("keep.docx")), {});
+        ADD_FAILURE() << "no failure";
+    } catch (const DocumentException& e) {
+        EXPECT_EQ(e.code(), DocumentErrorCode::conversionFailed);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("LibreOffice n'a pas réussi à convertir le document."));
+    }
+    EXPECT_EQ(m_base.read(QStringLiteral("keep.docx")), QByteArray("previous"));
+    // The first conversion failed: no page.odt was ever written.
+    for (const QString& dir : QDir(PortablePaths::instance().tmpDir())
+                                  .entryList({QStringLiteral("save-*")}, QDir::Dirs))
+        EXPECT_FALSE(QFile::exists(PortablePaths::instance().tmpDir() + QLatin1Char('/') + dir
+                                   + QStringLiteral("/page.odt")));
+}
+
+// Every office document of the corpus: the ones listed as broken fail cleanly, the others open
+// with the first page LibreOffice's own PDF export shows.
+class Corpus : public OfficeRoute, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(Corpus, OpensAsExpected)
+{
+    const QString relative = QString::fromStdString(GetParam());
+    const QString path = corpusDir() + QLatin1Char('/') + relative;
+    QSet<QString> broken;
+    const QStringList expect =
+        QString::fromUtf8(readFileBytes(corpusDir() + QStringLiteral("/EXPECT.tsv"))).split('\n');
+    for (const QString& line : expect) {
+        const QStringList cols = line.split(QLatin1Char('\t'));
+        if (cols.size() >= 2 && cols[1] == QLatin1String("error"))
+            broken.insert(cols[0]);
+    }
+    if (broken.contains(relative)) {
+        const std::optional<DocumentException> e = openFailure(*m_service, path);
+        ASSERT_TRUE(e) << "opened";
+        EXPECT_TRUE(e->code() == DocumentErrorCode::corrupt
+                    || e->code() == DocumentErrorCode::conversionFailed)
+            << documentErrorCodeName(e->code()).toStdString();
+        EXPECT_FALSE(e->message().isEmpty());
+        return;
+    }
+    const LoadedDocument doc = m_service->open(path, {});
+    EXPECT_FALSE(doc.html.trimmed().isEmpty());
+    if (relative.endsWith(QLatin1String("sct-section-props.docx"))) {
+        // Five sections: a DOCX's page is its body-level (last) section, Letter portrait here,
+        // while LibreOffice's first page shows the first section, Letter landscape.
+        EXPECT_EQ(doc.pageSetup.paper, PaperSize::letter);
+        EXPECT_EQ(doc.pageSetup.orientation, PageOrientation::portrait);
+        return;
+    }
+    const QString pdf = m_converter->convert(path, QStringLiteral("pdf"),
+                                             QStringLiteral("pdf:writer_pdf_Export"),
+                                             m_base.file(QStringLiteral("reference")));
+    const QSizeF size = firstPageSize(pdf);
+    ASSERT_FALSE(size.isEmpty());
+    const bool landscape = size.width() > size.height();
+    EXPECT_EQ(doc.pageSetup.orientation,
+              landscape ? PageOrientation::landscape : PageOrientation::portrait)
+        << doc.pageSetup.toJson().dump();
+    const double w = std::min(size.width(), size.height()) * 25.4 / 72;
+    const double h = std::max(size.width(), size.height()) * 25.4 / 72;
+    EXPECT_NEAR(PaperSizes::widthMm(doc.pageSetup.paper), w, 2) << doc.pageSetup.toJson().dump();
+    EXPECT_NEAR(PaperSizes::heightMm(doc.pageSetup.paper), h, 2) << doc.pageSetup.toJson().dump();
+}
+
+namespace {
+
+std::vector<std::string> officeCorpus()
+{
+    std::vector<std::string> out;
+    QFile manifest(QStringLiteral(ORVEL_CORPUS_DIR "/MANIFEST.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString& line : QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList cols = line.split(QLatin1Char('\t'));
+        if (cols.size() > 3 && QStringList{"docx", "odt", "doc", "rtf"}.contains(cols[2]))
+            out.push_back(cols[1].toStdString());
+    }
+    return out;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Office, Corpus, ::testing::ValuesIn(officeCorpus()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             QString name = QString::fromStdString(info.param)
+                                                .section(QLatin1Char('/'), -3);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                          QStringLiteral("_"));
+                             return name.toStdString();
+                         });
