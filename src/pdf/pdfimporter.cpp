@@ -1,0 +1,217 @@
+#include "pdfimporter.h"
+
+#include "documentexception.h"
+#include "pageunits.h"
+#include "pngencoder.h"
+
+#include <poppler-qt6.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72;
+// A page whose box is empty or whose object cannot be found shows as an empty US Letter page,
+// as other PDF readers show it.
+constexpr QSizeF kUnreadablePage(612, 792);
+
+QByteArray blankPagePng()
+{
+    QImage white(1275, 1650, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    return PngEncoder::fromBgra(white.constBits(), white.width(), white.height(),
+                                white.bytesPerLine());
+}
+
+// The standard paper nearest the measured page, landscape when it is wider than high.
+PageSetup pageFrom(double widthMm, double heightMm, const std::array<double, 4>& margins)
+{
+    PageUnits::Measured measured;
+    measured.width = widthMm;
+    measured.height = heightMm;
+    measured.top = margins[0];
+    measured.right = margins[1];
+    measured.bottom = margins[2];
+    measured.left = margins[3];
+    return PageUnits::pageFrom(measured);
+}
+
+void dropPopplerMessage(const QString&, const QVariant&)
+{
+    // Damaged files make the library report hundreds of recoverable syntax errors.
+}
+
+std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> document)
+{
+    if (!document || document->isLocked())
+        throw DocumentException(DocumentErrorCode::corrupt);
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    document->setPaperColor(Qt::white);
+    return document;
+}
+
+} // namespace
+
+PdfImporter::PdfImporter(QString tmpDir)
+    : m_tmpDir(std::move(tmpDir))
+{
+}
+
+void PdfImporter::ensurePoppler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::setDebugErrorFunction(dropPopplerMessage, QVariant()); });
+}
+
+std::unique_ptr<Poppler::Document> PdfImporter::load(const QString& path)
+{
+    ensurePoppler();
+    return prepared(Poppler::Document::load(path));
+}
+
+std::unique_ptr<Poppler::Document> PdfImporter::loadFromData(const QByteArray& bytes)
+{
+    ensurePoppler();
+    return prepared(Poppler::Document::loadFromData(bytes));
+}
+
+LoadedDocument PdfImporter::open(const QString& path, PdfOpenMode mode) const
+{
+    const std::unique_ptr<Poppler::Document> document = load(path);
+    // The document closes when it goes out of scope, after success and after a failure.
+    return mode == PdfOpenMode::editable ? editable(*document, path)
+                                         : faithful(*document, path);
+}
+
+QSizeF PdfImporter::pageSize(const Poppler::Page& page)
+{
+    const QSizeF size = page.pageSizeF();
+    if (size.width() <= 0 || size.height() <= 0)
+        return kUnreadablePage;
+    return size;
+}
+
+QByteArray PdfImporter::renderPagePng(const Poppler::Page& page)
+{
+    if (page.pageSizeF().isEmpty())
+        return blankPagePng();
+    const QSizeF size = pageSize(page);
+    const int w = int(std::round(size.width() / 72 * 150));
+    const int h = int(std::round(size.height() / 72 * 150));
+    QImage image = w > 0 && h > 0 ? page.renderToImage(150, 150, 0, 0, w, h) : QImage();
+    if (image.isNull())
+        throw DocumentException(DocumentErrorCode::conversionFailed);
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32
+        && image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image.convertTo(QImage::Format_RGB32);
+    }
+    // constBits() reads the pixels in place; the bitmap is freed when image goes out of scope.
+    return PngEncoder::fromBgra(image.constBits(), image.width(), image.height(),
+                                image.bytesPerLine());
+}
+
+PdfPageLines PdfImporter::pageLines(const Poppler::Page& page)
+{
+    const QSizeF size = pageSize(page);
+    PdfPageLines result{size.width(), size.height(), {}};
+    const std::vector<std::unique_ptr<Poppler::TextBox>> words = page.textList();
+    if (words.empty())
+        return result;
+
+    QString text;
+    QList<PdfCharBox> boxes;
+    const double pageHeight = page.pageSizeF().height();
+    const auto boxOf = [&](const QRectF& r) {
+        return PdfCharBox{r.left(), pageHeight - r.top(), r.right(), pageHeight - r.bottom()};
+    };
+    for (const std::unique_ptr<Poppler::TextBox>& word : words) {
+        const QString wordText = word->text();
+        int glyph = 0;
+        for (qsizetype i = 0; i < wordText.size(); ++i) {
+            const PdfCharBox box = boxOf(word->charBoundingBox(glyph));
+            text += wordText.at(i);
+            boxes.append(box);
+            // Both halves of a surrogate pair share their character's box.
+            if (wordText.at(i).isHighSurrogate() && i + 1 < wordText.size()) {
+                text += wordText.at(++i);
+                boxes.append(box);
+            }
+            ++glyph;
+        }
+        const PdfCharBox end = boxOf(word->boundingBox());
+        if (!word->nextWord()) {
+            text += QLatin1Char('\n');
+            boxes.append(end);
+        } else if (word->hasSpaceAfter()) {
+            text += QLatin1Char(' ');
+            boxes.append(end);
+        }
+    }
+    result.lines = PdfTextLayout::linesFromChars(text, boxes);
+    return result;
+}
+
+LoadedDocument PdfImporter::faithful(Poppler::Document& document, const QString& path) const
+{
+    const int count = document.numPages();
+    if (count < 1)
+        throw DocumentException(DocumentErrorCode::corrupt);
+    const std::unique_ptr<Poppler::Page> first = document.page(0);
+    const QSizeF firstSize = first ? pageSize(*first) : kUnreadablePage;
+    const double wMm = firstSize.width() * kMmPerPoint;
+    const double hMm = firstSize.height() * kMmPerPoint;
+    // The first page's width less two 10 mm margins, at 96 CSS pixels per inch.
+    const QString width = QString::number(qint64(std::round((wMm - 20) / 25.4 * 96)));
+
+    QString html;
+    for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<Poppler::Page> page = i == 0 ? nullptr : document.page(i);
+        const Poppler::Page* current = i == 0 ? first.get() : page.get();
+        if (i > 0)
+            html += QLatin1String("<p style=\"page-break-before:always\"></p>");
+        const QByteArray base64 = (current ? renderPagePng(*current) : blankPagePng()).toBase64();
+        html += QLatin1String("<p style=\"text-align:center\"><img src=\"data:image/png;base64,");
+        html += QLatin1String(base64);
+        html += QLatin1String("\" width=\"") + width + QLatin1String("\" alt=\"Page ")
+                + QString::number(i + 1) + QLatin1String("\"></p>");
+    }
+
+    LoadedDocument result;
+    result.html = std::move(html);
+    result.pageSetup = pageFrom(wMm, hMm, {10, 10, 10, 10});
+    result.path = path;
+    result.format = DocFormat::pdf;
+    return result;
+}
+
+LoadedDocument PdfImporter::editable(Poppler::Document& document, const QString& path) const
+{
+    QList<PdfPageLines> pages;
+    const int count = document.numPages();
+    pages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document.page(i);
+        pages.append(page ? pageLines(*page)
+                          : PdfPageLines{kUnreadablePage.width(), kUnreadablePage.height(), {}});
+    }
+    const QList<PdfBlock> blocks = PdfTextLayout::blocks(PdfTextLayout::removeRepeated(pages));
+    if (blocks.isEmpty())
+        throw DocumentException(DocumentErrorCode::pdfNoText);
+
+    const PdfPageLines& first = pages.first();
+    LoadedDocument result;
+    result.html = PdfTextLayout::toHtml(blocks);
+    result.pageSetup = pageFrom(first.width * kMmPerPoint, first.height * kMmPerPoint,
+                                PdfTextLayout::marginsMm(first));
+    result.path = path;
+    result.format = DocFormat::pdf;
+    return result;
+}
+
+} // namespace orvel
