@@ -1,6 +1,8 @@
 #include "orvelapp.h"
 
+#include "libreofficeservice.h"
 #include "mainwindow.h"
+#include "portablepaths.h"
 #include "splashscreen.h"
 #include "localization.h"
 
@@ -65,6 +67,9 @@ QCoro::Task<void> OrvelApp::enterMain()
     m_window->setFocus();
     m_revealed = true;
     emit revealed();
+    // Loads the converter and its profile in the background, never awaited.
+    if (PortablePaths::isInitialized())
+        LibreOfficeService::instance().warmUp();
 }
 
 } // namespace orvel
