@@ -374,8 +374,8 @@ export class Paginator {
     const endPos = keepFrom < units.pos.length ? units.pos[keepFrom] : doc.content.size + 1;
     let deco = state.deco;
     // Widgets sit at the start of their unit with side -1: the one of unit keepFrom is kept.
-    const old = deco.find(startPos, endPos, (spec) => typeof spec.key === 'string'
-      && spec.key.startsWith('ovgap:')).filter((d) => d.from < endPos);
+    const old = deco.find(startPos, endPos, (attrs) => typeof attrs.key === 'string'
+      && attrs.key.startsWith('ovgap:')).filter((d) => d.from < endPos);
     const fresh: Decoration[] = [];
     if (show) {
       // The first unit never gets a spacer: it starts at the top of the first sheet.
