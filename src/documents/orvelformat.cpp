@@ -2,6 +2,7 @@
 
 #include "documentexception.h"
 #include "zipbytes.h"
+#include "ziptools.h"
 
 namespace orvel::OrvelFormat {
 
@@ -41,7 +42,7 @@ QByteArray encode(const QString& html, const PageSetup& page)
 OrvelContent decode(const QByteArray& bytes)
 {
     try {
-        ZipReader zip(bytes);
+        const ZipPackage zip(bytes);
         const std::optional<QByteArray> html = zip.read(QStringLiteral("document.html"));
         if (!html)
             throw DocumentException(DocumentErrorCode::corrupt);
@@ -50,7 +51,7 @@ OrvelContent decode(const QByteArray& bytes)
         if (const std::optional<QByteArray> meta = zip.read(QStringLiteral("meta.json")))
             content.page = pageFromMeta(*meta);
         return content;
-    } catch (const ZipError&) {
+    } catch (const PackageError&) {
         throw DocumentException(DocumentErrorCode::corrupt);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "documentexception.h"
 #include "zipbytes.h"
+#include "ziptools.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(OrvelFormat, PackageLayout)
     }
     zip_discard(za);
 
-    ZipReader reader(bytes);
+    const ZipPackage reader(bytes);
     EXPECT_EQ(reader.read(QStringLiteral("mimetype")), QByteArray("application/x-orvel-word"));
     EXPECT_EQ(reader.read(QStringLiteral("meta.json")),
               QByteArray(R"({"version":1,"page":{"paper":"a4","orientation":"portrait",)"
