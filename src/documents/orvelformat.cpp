@@ -1,7 +1,6 @@
 #include "orvelformat.h"
 
 #include "documentexception.h"
-#include "zipbytes.h"
 #include "ziptools.h"
 
 namespace orvel::OrvelFormat {
@@ -31,7 +30,7 @@ QByteArray encode(const QString& html, const PageSetup& page)
     meta["version"] = 1;
     meta["page"] = page.toJson();
     // Level 1: the HTML is text and compresses well enough; speed matters more for autosave.
-    return writeZip({
+    return ZipTools::writeZip({
         {QStringLiteral("mimetype"), QByteArray(kMimeType), 6},
         {QStringLiteral("document.html"), html.toUtf8(), 1},
         {QStringLiteral("meta.json"),

@@ -14,14 +14,9 @@ namespace {
 
 constexpr qsizetype kMaxEntrySize = qsizetype(1) << 30;
 
-struct OutEntry
-{
-    QString name;
-    QByteArray data;
-    bool stored = false;
-};
+} // namespace
 
-QByteArray writeArchive(const std::vector<OutEntry>& entries)
+QByteArray ZipTools::writeZip(const std::vector<ZipEntry>& entries, const QDateTime& modified)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -37,8 +32,8 @@ QByteArray writeArchive(const std::vector<OutEntry>& entries)
         throw PackageError(msg);
     }
     zip_error_fini(&error);
-    const time_t now = ::time(nullptr);
-    for (const OutEntry& e : entries) {
+    const time_t mtime = time_t(modified.toSecsSinceEpoch());
+    for (const ZipEntry& e : entries) {
         // libzip reads the buffers at zip_close; the entries outlive it.
         zip_source_t* data
             = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
@@ -55,9 +50,12 @@ QByteArray writeArchive(const std::vector<OutEntry>& entries)
             throw PackageError(msg);
         }
         const auto i = zip_uint64_t(idx);
-        zip_set_file_compression(za, i, e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        if (e.level == 0)
+            zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(za, i, ZIP_CM_DEFLATE, zip_uint32_t(e.level));
         zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100644) << 16);
-        zip_file_set_mtime(za, i, now, 0);
+        zip_file_set_mtime(za, i, mtime, 0);
     }
     if (zip_close(za) != 0) {
         const std::string msg = zip_strerror(za);
@@ -76,8 +74,6 @@ QByteArray writeArchive(const std::vector<OutEntry>& entries)
         throw PackageError("zip_source_read");
     return out;
 }
-
-} // namespace
 
 ZipPackage::ZipPackage(const QByteArray& bytes)
     : m_bytes(bytes)
@@ -159,36 +155,36 @@ QByteArray rebuildZip(const ZipPackage& source, const Replacements& replacements
         }
         return nullptr;
     };
-    std::vector<OutEntry> out;
+    std::vector<ZipEntry> out;
     std::set<QString> written;
     const QString mimetype = QStringLiteral("mimetype");
     if (const QByteArray* r = replacement(mimetype)) {
-        out.push_back({mimetype, *r, true});
+        out.push_back({mimetype, *r, 0});
         written.insert(mimetype);
     } else if (std::optional<QByteArray> m = source.read(mimetype)) {
-        out.push_back({mimetype, *m, true});
+        out.push_back({mimetype, *m, 0});
         written.insert(mimetype);
     }
     for (const ZipPackage::Entry& e : source.entries()) {
         if (e.isFolder || written.count(e.name))
             continue;
         const QByteArray* r = replacement(e.name);
-        out.push_back({e.name, r ? *r : source.read(e.name).value_or(QByteArray()), false});
+        out.push_back({e.name, r ? *r : source.read(e.name).value_or(QByteArray())});
         written.insert(e.name);
     }
     for (const auto& [name, data] : replacements) {
         if (written.insert(name).second)
-            out.push_back({name, data, false});
+            out.push_back({name, data});
     }
-    return writeArchive(out);
+    return writeZip(out);
 }
 
 QByteArray buildZip(const Replacements& entries)
 {
-    std::vector<OutEntry> out;
+    std::vector<ZipEntry> out;
     for (const auto& [name, data] : entries)
-        out.push_back({name, data, name == QLatin1String("mimetype")});
-    return writeArchive(out);
+        out.push_back({name, data, name == QLatin1String("mimetype") ? 0 : 6});
+    return writeZip(out);
 }
 
 } // namespace ZipTools

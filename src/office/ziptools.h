@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -46,7 +47,20 @@ private:
     std::vector<Entry> m_entries;
 };
 
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    // 0 stores the entry; 1–9 deflate at that level.
+    int level = 6;
+};
+
 namespace ZipTools {
+
+// Writes entries in this order into an archive in memory: files with Unix mode 0644, UTF-8
+// names, the given modification time. Throws PackageError.
+QByteArray writeZip(const std::vector<ZipEntry>& entries,
+                    const QDateTime& modified = QDateTime::currentDateTime());
 
 // Entry name → new content, in insertion order.
 using Replacements = std::vector<std::pair<QString, QByteArray>>;

@@ -1,7 +1,6 @@
 #include "orvelformat.h"
 
 #include "documentexception.h"
-#include "zipbytes.h"
 #include "ziptools.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,7 @@ namespace {
 
 QByteArray package(std::vector<ZipEntry> entries)
 {
-    return writeZip(entries);
+    return ZipTools::writeZip(entries);
 }
 
 DocumentErrorCode decodeError(const QByteArray& bytes)
