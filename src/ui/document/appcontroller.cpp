@@ -1,0 +1,365 @@
+#include "appcontroller.h"
+
+#include "documentcontroller.h"
+#include "portablepaths.h"
+#include "settingsservice.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <iostream>
+
+namespace orvel {
+
+namespace {
+
+double clampZoom(double factor)
+{
+    return std::clamp(factor, 0.25, 5.0);
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EditorBridgeException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+// GCC 12 miscompiles braced JSON initialisers inside coroutines; records are built out here.
+Json record(const char* key, const Json& value)
+{
+    Json j = Json::object();
+    j[key] = value;
+    return j;
+}
+
+// A copy of the settings with one field changed.
+template<auto Member, typename V>
+AppSettings with(const AppSettings& s, V value)
+{
+    AppSettingsChange change;
+    change.*Member = value;
+    return s.copyWith(change);
+}
+
+Json fontRecord(const AppSettings& s)
+{
+    Json j = Json::object();
+    j["family"] = s.defaultFont.toStdString();
+    j["sizePt"] = s.defaultFontSize;
+    return j;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, Json>> AppController::settingsCommands(const AppSettings& s,
+                                                                      bool readingMode)
+{
+    return {
+        {QStringLiteral("setLanguage"), record("lang", s.language.toStdString())},
+        {QStringLiteral("setTheme"), record("dark", s.darkMode)},
+        {QStringLiteral("setRuler"), record("on", s.showRuler)},
+        {QStringLiteral("setGrid"), record("on", s.showGrid)},
+        {QStringLiteral("setZoom"), record("factor", s.zoom)},
+        {QStringLiteral("setSpellcheck"), record("on", s.spellcheck)},
+        {QStringLiteral("setDefaultFont"), fontRecord(s)},
+        {QStringLiteral("setReadingMode"), record("on", readingMode)},
+    };
+}
+
+AppController::AppController(QWidget* dialogHost, Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_dialogHost(dialogHost)
+    , m_bridge(std::make_unique<EditorBridge>(m_options.bridge))
+    , m_doc(std::make_unique<DocumentController>(*this))
+{
+    if (SettingsService::isInitialized()) {
+        auto* service = &SettingsService::instance();
+        AppSettings seen = service->settings();
+        connect(service, &SettingsService::changed, this, [this, service, seen]() mutable {
+            const AppSettings& now = service->settings();
+            const bool rebuild = now.language != seen.language || now.accent != seen.accent
+                                 || now.darkMode != seen.darkMode;
+            seen = now;
+            if (rebuild)
+                emit rebuildRequested();
+        });
+    }
+}
+
+AppController::~AppController()
+{
+    dispose();
+}
+
+const AppSettings& AppController::settings() const
+{
+    return SettingsService::instance().settings();
+}
+
+QWidget* AppController::dialogContext() const
+{
+    if (!m_dialogHost || !m_dialogHost->isVisible())
+        return nullptr;
+    return m_dialogHost;
+}
+
+void AppController::setRibbonTab(RibbonTabId tab)
+{
+    if (m_ribbonTab == tab)
+        return;
+    m_ribbonTab = tab;
+    emit ribbonTabChanged();
+}
+
+void AppController::setFind(std::optional<FindMode> mode)
+{
+    if (m_find == mode)
+        return;
+    m_find = mode;
+    emit findChanged();
+}
+
+void AppController::setRibbonPeek(bool peek)
+{
+    if (m_ribbonPeek == peek)
+        return;
+    m_ribbonPeek = peek;
+    emit ribbonPeekChanged();
+}
+
+QCoro::Task<void> AppController::attachEditor()
+{
+    if (!m_attach) {
+        m_attach = OneShot();
+        runAttach();
+    }
+    OneShot done = *m_attach;
+    co_await done;
+}
+
+QCoro::Task<void> AppController::runAttach()
+{
+    QPointer<AppController> self(this);
+    OneShot done = *m_attach;
+    QString assets = m_options.editorAssetsDir;
+    if (assets.isEmpty() && PortablePaths::isInitialized())
+        assets = PortablePaths::instance().editorAssetsDir();
+    std::optional<QString> failure;
+    try {
+        const bool dark = settings().darkMode;
+        co_await m_bridge->attach(assets, dark ? QColor::fromRgba(0xFF16181E)
+                                               : QColor::fromRgba(0xFFE9ECF1));
+        if (!self)
+            co_return;
+        co_await applySettingsToEditor();
+    } catch (const EditorBridgeException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self) {
+        done.fail(failure.value_or(EditorBridgeException::closed()));
+        co_return;
+    }
+    if (failure) {
+        m_error = *failure;
+        m_status = EditorStatus::error;
+        emit statusChanged();
+        done.fail(*failure);
+        co_return;
+    }
+    m_status = EditorStatus::ready;
+    emit statusChanged();
+    done.complete();
+}
+
+QCoro::Task<void> AppController::applySettingsToEditor()
+{
+    const auto commands = settingsCommands(settings(), m_readingMode);
+    EditorBridge* bridge = m_bridge.get();
+    for (const auto& [name, args] : commands)
+        co_await bridge->exec(name, args);
+}
+
+QCoro::Task<void> AppController::updateSettings(std::function<AppSettings(const AppSettings&)> change)
+{
+    const AppSettings before = settings();
+    SettingsService::instance().update(change);
+    const AppSettings& after = settings();
+    if (after.defaultFont != before.defaultFont || after.defaultFontSize != before.defaultFontSize) {
+        co_await m_bridge->exec(QStringLiteral("setDefaultFont"), fontRecord(after));
+    }
+}
+
+void AppController::report(const QString& what, std::exception_ptr error)
+{
+    std::cerr << what.toStdString() << " : " << failureText(error).toStdString() << std::endl;
+}
+
+template<typename F>
+void AppController::runSetter(const char* what, F&& f)
+{
+    // Setters are fired from controls; a failed settings write is reported, the in-memory
+    // value already changed.
+    [](AppController* self, QString name, std::decay_t<F> body) -> QCoro::Task<void> {
+        QPointer<AppController> guard(self);
+        try {
+            co_await body();
+        } catch (...) {
+            if (guard)
+                guard->report(name, std::current_exception());
+        }
+    }(this, QString::fromUtf8(what), std::forward<F>(f));
+}
+
+void AppController::setDarkMode(bool dark)
+{
+    runSetter("Réglage du thème", [this, dark]() -> QCoro::Task<void> {
+        co_await updateSettings([dark](const AppSettings& s) { return with<&AppSettingsChange::darkMode>(s, dark); });
+        co_await m_bridge->exec(QStringLiteral("setTheme"), record("dark", dark));
+    });
+}
+
+void AppController::setAccent(const QString& accent)
+{
+    runSetter("Réglage de la couleur", [this, accent]() -> QCoro::Task<void> {
+        co_await updateSettings([accent](const AppSettings& s) { return with<&AppSettingsChange::accent>(s, accent); });
+    });
+}
+
+void AppController::setLanguage(const QString& code)
+{
+    runSetter("Réglage de la langue", [this, code]() -> QCoro::Task<void> {
+        co_await updateSettings([code](const AppSettings& s) { return with<&AppSettingsChange::language>(s, code); });
+        co_await m_bridge->exec(QStringLiteral("setLanguage"), record("lang", code.toStdString()));
+    });
+}
+
+void AppController::setSpellcheck(bool on)
+{
+    runSetter("Réglage de l'orthographe", [this, on]() -> QCoro::Task<void> {
+        co_await updateSettings([on](const AppSettings& s) { return with<&AppSettingsChange::spellcheck>(s, on); });
+        co_await m_bridge->exec(QStringLiteral("setSpellcheck"), record("on", on));
+    });
+}
+
+void AppController::setGrid(bool on)
+{
+    runSetter("Réglage du quadrillage", [this, on]() -> QCoro::Task<void> {
+        co_await updateSettings([on](const AppSettings& s) { return with<&AppSettingsChange::showGrid>(s, on); });
+        co_await m_bridge->exec(QStringLiteral("setGrid"), record("on", on));
+    });
+}
+
+void AppController::setRuler(bool on)
+{
+    runSetter("Réglage de la règle", [this, on]() -> QCoro::Task<void> {
+        co_await updateSettings([on](const AppSettings& s) { return with<&AppSettingsChange::showRuler>(s, on); });
+        co_await m_bridge->exec(QStringLiteral("setRuler"), record("on", on));
+    });
+}
+
+void AppController::setZoom(double factor)
+{
+    const double zoom = clampZoom(factor);
+    runSetter("Réglage du zoom", [this, zoom]() -> QCoro::Task<void> {
+        co_await updateSettings([zoom](const AppSettings& s) { return with<&AppSettingsChange::zoom>(s, zoom); });
+        co_await m_bridge->exec(QStringLiteral("setZoom"), record("factor", zoom));
+    });
+}
+
+void AppController::setReadingMode(bool on)
+{
+    if (m_readingMode != on) {
+        m_readingMode = on;
+        emit readingModeChanged();
+    }
+    runSetter("Mode lecture", [this, on]() -> QCoro::Task<void> {
+        co_await m_bridge->exec(QStringLiteral("setReadingMode"), record("on", on));
+    });
+}
+
+void AppController::toggleRibbon()
+{
+    setRibbonPeek(false);
+    runSetter("Réglage du ruban", [this]() -> QCoro::Task<void> {
+        co_await updateSettings([](const AppSettings& s) {
+            return with<&AppSettingsChange::ribbonCollapsed>(s, !s.ribbonCollapsed);
+        });
+    });
+}
+
+double AppController::pageWidthZoom(double viewportWidth, double pageWidthMm)
+{
+    // 96 / 25.4 pixels per millimetre.
+    return clampZoom((viewportWidth - 64) / (pageWidthMm * 3.7795275590551185));
+}
+
+void AppController::zoomPageWidth()
+{
+    setZoom(pageWidthZoom(m_viewportWidth, m_doc->page().widthMm()));
+}
+
+void AppController::openBackstage(BackstagePage page)
+{
+    setFind(std::nullopt);
+    if (m_backstage == page)
+        return;
+    m_backstage = page;
+    emit backstageChanged();
+}
+
+void AppController::closeBackstage()
+{
+    if (m_backstage) {
+        m_backstage.reset();
+        emit backstageChanged();
+    }
+    runSetter("Focus", [this]() -> QCoro::Task<void> {
+        co_await m_bridge->exec(QStringLiteral("focus"));
+    });
+}
+
+void AppController::showFind(FindMode mode)
+{
+    if (m_backstage)
+        closeBackstage();
+    setFind(mode);
+}
+
+void AppController::cmd(const QString& name, const Json& args)
+{
+    emit commandSent(name, QString::fromStdString(args.dump()));
+    runSetter("Commande", [this, name, args]() -> QCoro::Task<void> {
+        co_await m_bridge->exec(name, args);
+        co_await m_bridge->exec(QStringLiteral("focus"));
+    });
+}
+
+QCoro::Task<void> AppController::cmdAsync(QString name, Json args)
+{
+    emit commandSent(name, QString::fromStdString(args.dump()));
+    co_await m_bridge->exec(name, args);
+    co_await m_bridge->exec(QStringLiteral("focus"));
+}
+
+void AppController::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (m_doc)
+        m_doc->dispose();
+    if (m_bridge)
+        m_bridge->dispose();
+}
+
+} // namespace orvel

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "appsettings.h"
+#include "editorbridge.h"
+#include "jsonstore.h"
+#include "uienums.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvel {
+
+class DocumentController;
+
+// The single object behind the main window: owns the editor bridge and the document, pushes
+// the settings to the page and holds the state the ribbon, backstage, find panel and chrome
+// follow. Screens receive it in their constructor.
+class AppController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        EditorBridge::Options bridge;
+        std::optional<QString> initialPath;
+        // Where the editor page is served from; PortablePaths' editorAssetsDir when empty.
+        QString editorAssetsDir;
+    };
+
+    // dialogHost: the main window's widget over which dialogs open.
+    explicit AppController(QWidget* dialogHost, Options options = {}, QObject* parent = nullptr);
+    ~AppController() override;
+
+    // Throws "SettingsService.init() n'a pas été appelé." before the settings step.
+    const AppSettings& settings() const;
+    // The dialog host while it is on screen, else nullptr.
+    QWidget* dialogContext() const;
+    void setDialogHost(QWidget* host) { m_dialogHost = host; }
+
+    EditorBridge& bridge() { return *m_bridge; }
+    DocumentController& doc() { return *m_doc; }
+    std::optional<QString> initialPath() const { return m_options.initialPath; }
+
+    EditorStatus status() const { return m_status; }
+    QString error() const { return m_error; }
+    std::optional<BackstagePage> backstage() const { return m_backstage; }
+    RibbonTabId ribbonTab() const { return m_ribbonTab; }
+    void setRibbonTab(RibbonTabId tab);
+    std::optional<FindMode> find() const { return m_find; }
+    void setFind(std::optional<FindMode> mode);
+    bool readingMode() const { return m_readingMode; }
+    bool ribbonPeek() const { return m_ribbonPeek; }
+    void setRibbonPeek(bool peek);
+    double viewportWidth() const { return m_viewportWidth; }
+    void setViewportWidth(double width) { m_viewportWidth = width; }
+
+    // The first call attaches the page; later calls share its outcome.
+    QCoro::Task<void> attachEditor();
+    QCoro::Task<void> applySettingsToEditor();
+    // The page commands that carry the settings, in the order they are sent.
+    static std::vector<std::pair<QString, Json>> settingsCommands(const AppSettings& settings,
+                                                                  bool readingMode);
+    QCoro::Task<void> updateSettings(std::function<AppSettings(const AppSettings&)> change);
+
+    // Setters: store the setting, then tell the page. Failures are reported on stderr.
+    void setDarkMode(bool dark);
+    void setAccent(const QString& accent);
+    void setLanguage(const QString& code);
+    void setSpellcheck(bool on);
+    void setGrid(bool on);
+    void setRuler(bool on);
+    void setZoom(double factor);
+    void setReadingMode(bool on);
+    void toggleRibbon();
+    void zoomPageWidth();
+    static double pageWidthZoom(double viewportWidth, double pageWidthMm);
+
+    void openBackstage(BackstagePage page = BackstagePage::home);
+    void closeBackstage();
+    void showFind(FindMode mode);
+
+    // Sends an editing command, then gives the focus back to the page.
+    void cmd(const QString& name, const Json& args = Json::object());
+    QCoro::Task<void> cmdAsync(QString name, Json args = Json::object());
+
+    void dispose();
+
+signals:
+    void statusChanged();
+    void backstageChanged();
+    void ribbonTabChanged();
+    void findChanged();
+    void readingModeChanged();
+    void ribbonPeekChanged();
+    // Language, accent or theme changed: every view is to be rebuilt.
+    void rebuildRequested();
+    // Every command sent through cmd, before it reaches the page; args as compact JSON text
+    // (a Json in a signal would make moc instantiate nlohmann's conversions for Qt types).
+    void commandSent(const QString& name, const QString& argsJson);
+
+private:
+    QCoro::Task<void> runAttach();
+    void report(const QString& what, std::exception_ptr error);
+    template<typename F> void runSetter(const char* what, F&& f);
+
+    Options m_options;
+    QPointer<QWidget> m_dialogHost;
+    std::unique_ptr<EditorBridge> m_bridge;
+    std::unique_ptr<DocumentController> m_doc;
+    EditorStatus m_status = EditorStatus::loading;
+    QString m_error;
+    std::optional<BackstagePage> m_backstage = BackstagePage::home;
+    RibbonTabId m_ribbonTab = RibbonTabId::home;
+    std::optional<FindMode> m_find;
+    bool m_readingMode = false;
+    bool m_ribbonPeek = false;
+    double m_viewportWidth = 1200;
+    std::optional<OneShot> m_attach;
+    bool m_disposed = false;
+};
+
+} // namespace orvel
