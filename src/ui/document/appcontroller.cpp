@@ -189,14 +189,18 @@ QCoro::Task<void> AppController::applySettingsToEditor()
         co_await bridge->exec(name, args);
 }
 
-QCoro::Task<void> AppController::updateSettings(std::function<AppSettings(const AppSettings&)> change)
+bool AppController::applySettings(const std::function<AppSettings(const AppSettings&)>& change)
 {
     const AppSettings before = settings();
     SettingsService::instance().update(change);
     const AppSettings& after = settings();
-    if (after.defaultFont != before.defaultFont || after.defaultFontSize != before.defaultFontSize) {
-        co_await m_bridge->exec(QStringLiteral("setDefaultFont"), fontRecord(after));
-    }
+    return after.defaultFont != before.defaultFont || after.defaultFontSize != before.defaultFontSize;
+}
+
+QCoro::Task<void> AppController::updateSettings(std::function<AppSettings(const AppSettings&)> change)
+{
+    if (applySettings(change))
+        co_await m_bridge->exec(QStringLiteral("setDefaultFont"), fontRecord(settings()));
 }
 
 void AppController::report(const QString& what, std::exception_ptr error)
@@ -204,76 +208,66 @@ void AppController::report(const QString& what, std::exception_ptr error)
     std::cerr << what.toStdString() << " : " << failureText(error).toStdString() << std::endl;
 }
 
-template<typename F>
-void AppController::runSetter(const char* what, F&& f)
+bool AppController::store(const char* what,
+                          const std::function<AppSettings(const AppSettings&)>& change)
 {
-    // Setters are fired from controls; a failed settings write is reported, the in-memory
-    // value already changed.
-    [](AppController* self, QString name, std::decay_t<F> body) -> QCoro::Task<void> {
-        QPointer<AppController> guard(self);
-        try {
-            co_await body();
-        } catch (...) {
-            if (guard)
-                guard->report(name, std::current_exception());
-        }
-    }(this, QString::fromUtf8(what), std::forward<F>(f));
+    // Setters are fired from controls: a failed write is reported, the in-memory value has
+    // already changed and the page still follows it.
+    try {
+        if (applySettings(change))
+            send(QStringLiteral("setDefaultFont"), fontRecord(settings()));
+    } catch (const std::exception&) {
+        report(QString::fromUtf8(what), std::current_exception());
+    }
+    return true;
+}
+
+void AppController::send(const QString& name, const Json& args)
+{
+    // exec reads its arguments before it first waits, so the task may be dropped.
+    m_bridge->exec(name, args);
 }
 
 void AppController::setDarkMode(bool dark)
 {
-    runSetter("Réglage du thème", [this, dark]() -> QCoro::Task<void> {
-        co_await updateSettings([dark](const AppSettings& s) { return with<&AppSettingsChange::darkMode>(s, dark); });
-        co_await m_bridge->exec(QStringLiteral("setTheme"), record("dark", dark));
-    });
+    store("Réglage du thème", [dark](const AppSettings& s) { return with<&AppSettingsChange::darkMode>(s, dark); });
+    send(QStringLiteral("setTheme"), record("dark", dark));
 }
 
 void AppController::setAccent(const QString& accent)
 {
-    runSetter("Réglage de la couleur", [this, accent]() -> QCoro::Task<void> {
-        co_await updateSettings([accent](const AppSettings& s) { return with<&AppSettingsChange::accent>(s, accent); });
-    });
+    store("Réglage de la couleur", [accent](const AppSettings& s) { return with<&AppSettingsChange::accent>(s, accent); });
 }
 
 void AppController::setLanguage(const QString& code)
 {
-    runSetter("Réglage de la langue", [this, code]() -> QCoro::Task<void> {
-        co_await updateSettings([code](const AppSettings& s) { return with<&AppSettingsChange::language>(s, code); });
-        co_await m_bridge->exec(QStringLiteral("setLanguage"), record("lang", code.toStdString()));
-    });
+    store("Réglage de la langue", [code](const AppSettings& s) { return with<&AppSettingsChange::language>(s, code); });
+    send(QStringLiteral("setLanguage"), record("lang", code.toStdString()));
 }
 
 void AppController::setSpellcheck(bool on)
 {
-    runSetter("Réglage de l'orthographe", [this, on]() -> QCoro::Task<void> {
-        co_await updateSettings([on](const AppSettings& s) { return with<&AppSettingsChange::spellcheck>(s, on); });
-        co_await m_bridge->exec(QStringLiteral("setSpellcheck"), record("on", on));
-    });
+    store("Réglage de l'orthographe", [on](const AppSettings& s) { return with<&AppSettingsChange::spellcheck>(s, on); });
+    send(QStringLiteral("setSpellcheck"), record("on", on));
 }
 
 void AppController::setGrid(bool on)
 {
-    runSetter("Réglage du quadrillage", [this, on]() -> QCoro::Task<void> {
-        co_await updateSettings([on](const AppSettings& s) { return with<&AppSettingsChange::showGrid>(s, on); });
-        co_await m_bridge->exec(QStringLiteral("setGrid"), record("on", on));
-    });
+    store("Réglage du quadrillage", [on](const AppSettings& s) { return with<&AppSettingsChange::showGrid>(s, on); });
+    send(QStringLiteral("setGrid"), record("on", on));
 }
 
 void AppController::setRuler(bool on)
 {
-    runSetter("Réglage de la règle", [this, on]() -> QCoro::Task<void> {
-        co_await updateSettings([on](const AppSettings& s) { return with<&AppSettingsChange::showRuler>(s, on); });
-        co_await m_bridge->exec(QStringLiteral("setRuler"), record("on", on));
-    });
+    store("Réglage de la règle", [on](const AppSettings& s) { return with<&AppSettingsChange::showRuler>(s, on); });
+    send(QStringLiteral("setRuler"), record("on", on));
 }
 
 void AppController::setZoom(double factor)
 {
     const double zoom = clampZoom(factor);
-    runSetter("Réglage du zoom", [this, zoom]() -> QCoro::Task<void> {
-        co_await updateSettings([zoom](const AppSettings& s) { return with<&AppSettingsChange::zoom>(s, zoom); });
-        co_await m_bridge->exec(QStringLiteral("setZoom"), record("factor", zoom));
-    });
+    store("Réglage du zoom", [zoom](const AppSettings& s) { return with<&AppSettingsChange::zoom>(s, zoom); });
+    send(QStringLiteral("setZoom"), record("factor", zoom));
 }
 
 void AppController::setReadingMode(bool on)
@@ -282,18 +276,14 @@ void AppController::setReadingMode(bool on)
         m_readingMode = on;
         emit readingModeChanged();
     }
-    runSetter("Mode lecture", [this, on]() -> QCoro::Task<void> {
-        co_await m_bridge->exec(QStringLiteral("setReadingMode"), record("on", on));
-    });
+    send(QStringLiteral("setReadingMode"), record("on", on));
 }
 
 void AppController::toggleRibbon()
 {
     setRibbonPeek(false);
-    runSetter("Réglage du ruban", [this]() -> QCoro::Task<void> {
-        co_await updateSettings([](const AppSettings& s) {
-            return with<&AppSettingsChange::ribbonCollapsed>(s, !s.ribbonCollapsed);
-        });
+    store("Réglage du ruban", [](const AppSettings& s) {
+        return with<&AppSettingsChange::ribbonCollapsed>(s, !s.ribbonCollapsed);
     });
 }
 
@@ -323,9 +313,7 @@ void AppController::closeBackstage()
         m_backstage.reset();
         emit backstageChanged();
     }
-    runSetter("Focus", [this]() -> QCoro::Task<void> {
-        co_await m_bridge->exec(QStringLiteral("focus"));
-    });
+    send(QStringLiteral("focus"), Json::object());
 }
 
 void AppController::showFind(FindMode mode)
@@ -338,10 +326,9 @@ void AppController::showFind(FindMode mode)
 void AppController::cmd(const QString& name, const Json& args)
 {
     emit commandSent(name, QString::fromStdString(args.dump()));
-    runSetter("Commande", [this, name, args]() -> QCoro::Task<void> {
-        co_await m_bridge->exec(name, args);
-        co_await m_bridge->exec(QStringLiteral("focus"));
-    });
+    // Both scripts go to the page in this order; neither waits for the other.
+    send(name, args);
+    send(QStringLiteral("focus"), Json::object());
 }
 
 QCoro::Task<void> AppController::cmdAsync(QString name, Json args)

@@ -111,7 +111,10 @@ signals:
 private:
     QCoro::Task<void> runAttach();
     void report(const QString& what, std::exception_ptr error);
-    template<typename F> void runSetter(const char* what, F&& f);
+    // Applies a settings change; true when the default font changed.
+    bool applySettings(const std::function<AppSettings(const AppSettings&)>& change);
+    bool store(const char* what, const std::function<AppSettings(const AppSettings&)>& change);
+    void send(const QString& name, const Json& args);
 
     Options m_options;
     QPointer<QWidget> m_dialogHost;

@@ -1,14 +1,105 @@
 #include "documentcontroller.h"
 
 #include "appcontroller.h"
+#include "documentexception.h"
+#include "documentservice.h"
+#include "filedialogs.h"
+#include "jsonstore.h"
+#include "libreofficeexception.h"
 #include "localization.h"
+#include "ovtheme.h"
+#include "portablepaths.h"
+#include "printpreview.h"
+#include "printservice.h"
+#include "ovdialog.h"
+#include "progresshandle.h"
+#include "recentfilesservice.h"
+#include "settingsservice.h"
+#include "standarddialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include <filesystem>
+#include <iostream>
 
 namespace orvel {
+
+namespace {
+
+// What a worker thread's job ended with.
+template<typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+
+    T take()
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*value);
+    }
+};
+
+// Starts blocking document work on a worker thread. A plain function: GCC 12 mishandles
+// coroutines whose by-value parameters are built from lambdas, so coroutines only await the
+// future this returns.
+template<typename T>
+QFuture<Outcome<T>> startWorker(std::function<T()> work)
+{
+    return QtConcurrent::run([work = std::move(work)]() {
+        Outcome<T> o;
+        try {
+            o.value = work();
+        } catch (...) {
+            o.failure = std::current_exception();
+        }
+        return o;
+    });
+}
+
+// A progress callback for the worker thread that updates the dialog on the UI thread.
+ProgressCallback progressTo(const std::shared_ptr<ProgressHandle>& progress)
+{
+    if (!progress)
+        return [](const QString&) {};
+    std::weak_ptr<ProgressHandle> weak = progress;
+    return [weak](const QString& text) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, text] {
+            if (auto p = weak.lock())
+                p->setText(text);
+        });
+    };
+}
+
+std::function<void()> previewPrintAction(const QString& pdf, const QString& title,
+                                        QPointer<QWidget> window)
+{
+    return [pdf, title, window] { PrintService::instance().printPdf(pdf, title, window); };
+}
+
+} // namespace
 
 DocumentController::DocumentController(AppController& app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
+    m_pickers.pickDocument = [](QWidget* parent, const QString& folder, const QString& title) {
+        return FileDialogs::pickDocument(parent, folder, title);
+    };
+    m_pickers.saveDocument = [](QWidget* parent, DocFormat format, const QString& folder,
+                                const QString& name) {
+        return FileDialogs::saveDocument(parent, format, folder, name);
+    };
     connect(&app.bridge(), &EditorBridge::dirtyChanged, this, &DocumentController::changed);
 }
 
@@ -24,18 +115,483 @@ bool DocumentController::isDirty() const
     return m_app.bridge().isDirty();
 }
 
-QCoro::Task<void> DocumentController::open(QString) { co_return; }
-QCoro::Task<void> DocumentController::openWithPicker(std::optional<QString>) { co_return; }
-QCoro::Task<void> DocumentController::openDropped(QString, QByteArray) { co_return; }
-QCoro::Task<void> DocumentController::load(LoadedDocument) { co_return; }
-QCoro::Task<bool> DocumentController::save(bool) { co_return false; }
-QCoro::Task<bool> DocumentController::saveAsFormat(DocFormat, std::optional<QString>) { co_return false; }
-QCoro::Task<void> DocumentController::exportPdf(std::optional<QString>) { co_return; }
-QCoro::Task<void> DocumentController::printDocument() { co_return; }
-QCoro::Task<void> DocumentController::printPreview() { co_return; }
-QCoro::Task<void> DocumentController::closeDocument() { co_return; }
-QCoro::Task<bool> DocumentController::confirmDiscard() { co_return true; }
-QCoro::Task<void> DocumentController::applyPage(PageSetup) { co_return; }
-void DocumentController::dispose() {}
+QString DocumentController::suggestedName(const std::optional<QString>& path, const QString& title)
+{
+    if (path)
+        return QFileInfo(*path).completeBaseName();
+    QString name = title;
+    static const QRegularExpression forbidden(QStringLiteral(R"([\\/:*?"<>|])"));
+    name.remove(forbidden);
+    return name.trimmed();
+}
+
+std::optional<QString> DocumentController::failureMessage(std::exception_ptr failure)
+{
+    const S s = S::current();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentException& e) {
+        if (e.code() == DocumentErrorCode::libreOfficeMissing)
+            return e.message() + QStringLiteral("\n\n") + s.libreOfficeHelp();
+        return e.message();
+    } catch (const LibreOfficeException& e) {
+        if (e.code() == LibreOfficeErrorCode::notFound)
+            return e.message() + QStringLiteral("\n\n") + s.libreOfficeHelp();
+        return e.message();
+    } catch (const EditorBridgeException& e) {
+        return e.message();
+    } catch (const std::filesystem::filesystem_error& e) {
+        const QString reason = e.code() ? QString::fromLocal8Bit(e.code().message())
+                                        : QString::fromLocal8Bit(e.what());
+        return s.fileError(QString::fromStdString(e.path1().string()), reason);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> DocumentController::showFailure(std::exception_ptr failure)
+{
+    const auto message = failureMessage(failure);
+    if (!message)
+        std::rethrow_exception(failure);
+    std::cerr << "Échec : " << message->toStdString() << std::endl;
+    if (QWidget* context = m_app.dialogContext())
+        co_await showErrorDialog(context, *message);
+}
+
+QCoro::Task<bool> DocumentController::guarded(QCoro::Task<bool> flow)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await flow;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await showFailure(failure);
+    co_return false;
+}
+
+std::shared_ptr<ProgressHandle> DocumentController::showProgress(const QString& text)
+{
+    QWidget* context = m_app.dialogContext();
+    if (!context)
+        return nullptr;
+    auto progress = std::make_shared<ProgressHandle>();
+    progress->show(context, text);
+    return progress;
+}
+
+QCoro::Task<void> DocumentController::open(QString path)
+{
+    co_await guarded(openFlow(path));
+}
+
+QCoro::Task<bool> DocumentController::openFlow(QString path)
+{
+    if (!co_await confirmDiscardFlow())
+        co_return false;
+    QWidget* context = m_app.dialogContext();
+    if (!context)
+        co_return false;
+    PdfOpenMode mode = PdfOpenMode::editable;
+    if (DocFormats::fromPath(path) == DocFormat::pdf) {
+        const auto chosen = co_await showPdfModeDialog(context, QFileInfo(path).fileName());
+        if (!chosen)
+            co_return false;
+        mode = *chosen;
+    }
+    std::optional<QString> noText;
+    try {
+        co_await openWithMode(path, mode);
+    } catch (const DocumentException& e) {
+        if (e.code() != DocumentErrorCode::pdfNoText || mode != PdfOpenMode::editable)
+            throw;
+        noText = e.message();
+    }
+    if (!noText)
+        co_return true;
+    context = m_app.dialogContext();
+    if (!context)
+        co_return false;
+    const S s = S::current();
+    const bool faithful = co_await showConfirmDialog(
+        context, s.pdfFaithful(), *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer(),
+        s.pdfNoTextTitle());
+    if (!faithful)
+        co_return false;
+    co_await openWithMode(path, PdfOpenMode::faithful);
+    co_return true;
+}
+
+QCoro::Task<void> DocumentController::openWithMode(QString path, PdfOpenMode mode)
+{
+    auto progress = showProgress(S::current().opening());
+    std::exception_ptr failure;
+    try {
+        const ProgressCallback report = progressTo(progress);
+        auto job = startWorker<LoadedDocument>(
+            [path, report, mode] { return DocumentService::instance().open(path, report, mode); });
+        LoadedDocument document = (co_await job).take();
+        co_await load(document);
+        addRecent(path);
+        rememberFolder(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (progress)
+        progress->close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> DocumentController::openWithPicker(std::optional<QString> initialDirectory)
+{
+    co_await guarded(pickAndOpen(initialDirectory));
+}
+
+QCoro::Task<bool> DocumentController::pickAndOpen(std::optional<QString> initialDirectory)
+{
+    QWidget* context = m_app.dialogContext();
+    if (!context)
+        co_return false;
+    const QString folder =
+        initialDirectory.value_or(m_app.settings().lastDirectory.value_or(QString()));
+    const auto picked = m_pickers.pickDocument(context, folder, S::current().openTitle());
+    if (!picked)
+        co_return false;
+    co_return co_await openFlow(*picked);
+}
+
+QCoro::Task<void> DocumentController::openDropped(QString name, QByteArray bytes)
+{
+    co_await guarded(openDroppedFlow(name, bytes));
+}
+
+QCoro::Task<bool> DocumentController::openDroppedFlow(QString name, QByteArray bytes)
+{
+    const QString folder = PortablePaths::instance().newTempDir();
+    QString fileName = QFileInfo(name).fileName();
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        fileName = QStringLiteral("document");
+    const QString file = QDir(folder).filePath(fileName);
+    writeFileFlushed(file, bytes);
+    co_return co_await openFlow(file);
+}
+
+QCoro::Task<void> DocumentController::load(LoadedDocument document)
+{
+    QPointer<DocumentController> self(this);
+    co_await m_app.attachEditor();
+    EditorBridge& bridge = m_app.bridge();
+    co_await bridge.setHtml(document.html);
+    co_await bridge.applyPageSetup(document.pageSetup);
+    co_await bridge.markClean();
+    if (!self)
+        co_return;
+    if (document.format == DocFormat::pdf) {
+        m_path.reset();
+        m_format.reset();
+    } else {
+        m_path = document.path;
+        m_format = document.format;
+    }
+    if (!document.path && !document.format)
+        m_title.reset();
+    else
+        m_title = document.title();
+    m_page = document.pageSetup;
+    m_hasDocument = true;
+    emit changed();
+    m_app.closeBackstage();
+    QTimer::singleShot(300, this, [this] { m_app.bridge().focusEditor(); });
+}
+
+QCoro::Task<bool> DocumentController::save(bool interactive)
+{
+    co_return co_await guarded(saveFlow(interactive));
+}
+
+QCoro::Task<bool> DocumentController::saveFlow(bool interactive)
+{
+    if (!m_path || !m_format) {
+        if (interactive) {
+            m_app.openBackstage(BackstagePage::saveAs);
+            co_return false;
+        }
+        co_return co_await saveAsFlow(DocFormat::docx, std::nullopt);
+    }
+    if (!DocFormats::canSave(*m_format))
+        co_return co_await proposeDocx();
+    if (m_saving)
+        co_return false;
+    m_saving = true;
+    QPointer<DocumentController> self(this);
+    const QString path = *m_path;
+    auto progress = showProgress(S::current().saving());
+    std::exception_ptr failure;
+    try {
+        co_await write(path, *m_format, progress);
+        co_await m_app.bridge().markClean();
+        addRecent(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (progress)
+        progress->close();
+    if (self)
+        m_saving = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (self)
+        emit changed();
+    co_return true;
+}
+
+QCoro::Task<bool> DocumentController::proposeDocx()
+{
+    QWidget* context = m_app.dialogContext();
+    if (!context)
+        co_return false;
+    const S s = S::current();
+    const QString ext = QStringLiteral(".") + QFileInfo(m_path.value_or(QString())).suffix();
+    const bool confirmed = co_await showConfirmDialog(context, s.saveAsDocx(),
+                                                      s.formatNotSavable(ext),
+                                                      s.formatNotSavableTitle());
+    if (!confirmed)
+        co_return false;
+    co_return co_await saveAsFlow(DocFormat::docx, std::nullopt);
+}
+
+QCoro::Task<bool> DocumentController::saveAsFormat(DocFormat format,
+                                                   std::optional<QString> initialDirectory)
+{
+    co_return co_await guarded(saveAsFlow(format, initialDirectory));
+}
+
+QCoro::Task<bool> DocumentController::saveAsFlow(DocFormat format,
+                                                 std::optional<QString> initialDirectory)
+{
+    if (format == DocFormat::pdf) {
+        co_await exportFlow(initialDirectory);
+        co_return false;
+    }
+    const auto chosen = co_await produceAndPick(format, initialDirectory);
+    if (!chosen)
+        co_return false;
+    m_path = *chosen;
+    m_format = format;
+    m_title = QFileInfo(*chosen).completeBaseName();
+    co_await m_app.bridge().markClean();
+    addRecent(*chosen);
+    rememberFolder(*chosen);
+    emit changed();
+    m_app.closeBackstage();
+    co_return true;
+}
+
+QCoro::Task<void> DocumentController::exportPdf(std::optional<QString> initialDirectory)
+{
+    co_await guarded(exportFlow(initialDirectory));
+}
+
+QCoro::Task<bool> DocumentController::exportFlow(std::optional<QString> initialDirectory)
+{
+    const auto chosen = co_await produceAndPick(DocFormat::pdf, initialDirectory);
+    if (!chosen)
+        co_return false;
+    rememberFolder(*chosen);
+    if (QWidget* context = m_app.dialogContext()) {
+        const S s = S::current();
+        co_await showInfoDialog(context, s.exportDone(*chosen), s.exportDoneTitle());
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
+    DocFormat format, std::optional<QString> initialDirectory)
+{
+    // Lets the frame that asked finish drawing before the system dialog opens.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const QString suggested = suggestedName(m_path, title());
+    QString folder;
+    if (initialDirectory)
+        folder = *initialDirectory;
+    else if (m_path)
+        folder = QFileInfo(*m_path).absolutePath();
+    else
+        folder = m_app.settings().lastDirectory.value_or(QString());
+    QWidget* context = m_app.dialogContext();
+    if (!context)
+        co_return std::nullopt;
+    const auto chosen = m_pickers.saveDocument(context, format, folder, suggested);
+    if (!chosen)
+        co_return std::nullopt;
+    auto progress = showProgress(S::current().saving());
+    std::exception_ptr failure;
+    try {
+        co_await write(*chosen, format, progress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (progress)
+        progress->close();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return chosen;
+}
+
+QCoro::Task<void> DocumentController::write(QString path, DocFormat format,
+                                            std::shared_ptr<ProgressHandle> progress)
+{
+    EditorBridge& bridge = m_app.bridge();
+    const QString html = co_await bridge.getHtml();
+    const QString exportHtml = co_await bridge.getExportHtml();
+    const QString text = co_await bridge.getText();
+    const PageSetup page = m_page;
+    const ProgressCallback report = progressTo(progress);
+    auto job = startWorker<bool>([=] {
+        DocumentService::instance().save(html, exportHtml, format, report, page, path, text);
+        return true;
+    });
+    (co_await job).take();
+}
+
+QCoro::Task<std::optional<QString>> DocumentController::renderPdf()
+{
+    if (!m_app.dialogContext())
+        co_return std::nullopt;
+    auto progress = showProgress(S::current().preparingPdf());
+    std::exception_ptr failure;
+    std::optional<QString> file;
+    try {
+        const QString exportHtml = co_await m_app.bridge().getExportHtml();
+        const PageSetup page = m_page;
+        const ProgressCallback report = progressTo(progress);
+        auto job = startWorker<QString>([=] {
+            return DocumentService::instance().renderPdf(exportHtml, report, page);
+        });
+        file = (co_await job).take();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (progress)
+        progress->close();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return file;
+}
+
+QCoro::Task<void> DocumentController::printDocument()
+{
+    co_await guarded(printFlow());
+}
+
+QCoro::Task<bool> DocumentController::printFlow()
+{
+    const auto file = co_await renderPdf();
+    if (!file)
+        co_return false;
+    co_return PrintService::instance().printPdf(*file, title(), m_app.dialogContext());
+}
+
+QCoro::Task<void> DocumentController::printPreview()
+{
+    co_await guarded(previewFlow());
+}
+
+QCoro::Task<bool> DocumentController::previewFlow()
+{
+    {
+        const auto file = co_await renderPdf();
+        QWidget* context = m_app.dialogContext();
+        if (!file || !context)
+            co_return false;
+        const QString name = title();
+        const QString pdf = *file;
+        QPointer<QWidget> window = context->window();
+        PrintPreviewColors colors;
+        colors.accent = OvColors::blue();
+        colors.accentLight = OvColors::blueLight();
+        colors.workspace = OvPalette::of(context).workspace;
+        co_await showPrintPreview(window, pdf, previewPrintAction(pdf, name, window), colors);
+        co_return true;
+    }
+}
+
+QCoro::Task<void> DocumentController::closeDocument()
+{
+    co_await guarded(closeFlow());
+}
+
+QCoro::Task<bool> DocumentController::closeFlow()
+{
+    {
+        if (!co_await confirmDiscardFlow())
+            co_return false;
+        co_await m_app.attachEditor();
+        EditorBridge& bridge = m_app.bridge();
+        co_await bridge.setHtml(QStringLiteral("<p></p>"));
+        co_await bridge.applyPageSetup(PageSetup{});
+        co_await bridge.markClean();
+        m_path.reset();
+        m_format.reset();
+        m_title.reset();
+        m_page = PageSetup{};
+        m_hasDocument = false;
+        emit changed();
+        m_app.openBackstage(BackstagePage::home);
+        co_return true;
+    }
+}
+
+QCoro::Task<bool> DocumentController::confirmDiscard()
+{
+    co_return co_await guarded(confirmDiscardFlow());
+}
+
+QCoro::Task<bool> DocumentController::confirmDiscardFlow()
+{
+    QWidget* context = m_app.dialogContext();
+    if (!isDirty() || !m_hasDocument || !context)
+        co_return true;
+    const SaveChoice choice = co_await showSaveChangesDialog(context, title());
+    switch (choice) {
+    case SaveChoice::save:
+        co_return co_await saveFlow(false);
+    case SaveChoice::discard:
+        co_return true;
+    case SaveChoice::cancel:
+        break;
+    }
+    co_return false;
+}
+
+QCoro::Task<void> DocumentController::applyPage(PageSetup page)
+{
+    if (page == m_page)
+        co_return;
+    m_page = page;
+    co_await m_app.bridge().applyPageSetup(page);
+    m_app.bridge().setDirty(true);
+    emit changed();
+}
+
+void DocumentController::rememberFolder(const QString& path)
+{
+    AppSettingsChange change;
+    change.lastDirectory = QFileInfo(path).absolutePath();
+    SettingsService::instance().update([change](const AppSettings& s) { return s.copyWith(change); });
+}
+
+void DocumentController::addRecent(const QString& path)
+{
+    if (RecentFilesService::isInitialized())
+        RecentFilesService::instance().add(path);
+}
+
+void DocumentController::dispose()
+{
+    disconnect(&m_app.bridge(), nullptr, this, nullptr);
+}
 
 } // namespace orvel

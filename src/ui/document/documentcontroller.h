@@ -11,12 +11,24 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
 
 class AppController;
 class ProgressHandle;
+
+// The file pickers the flows use; the system dialogs unless replaced (tests).
+struct DocumentPickers
+{
+    std::function<std::optional<QString>(QWidget* parent, const QString& folder,
+                                         const QString& title)>
+        pickDocument;
+    std::function<std::optional<QString>(QWidget* parent, DocFormat format, const QString& folder,
+                                         const QString& suggestedName)>
+        saveDocument;
+};
 
 // The one open document of the window and every user flow on it. Notifies through `changed`
 // (also when the page's dirty flag changes).
@@ -51,26 +63,41 @@ public:
     QCoro::Task<void> applyPage(PageSetup page);
     void dispose();
 
+    void setPickers(DocumentPickers pickers) { m_pickers = std::move(pickers); }
+
     // Pure parts of the flows.
     static QString suggestedName(const std::optional<QString>& path, const QString& title);
+    // The error dialog's text for a failure the guard handles; nothing for any other failure.
+    static std::optional<QString> failureMessage(std::exception_ptr failure);
 
 signals:
     void changed();
 
 private:
-    friend class AppController;
+    // The flows themselves; the public operations run them inside the error guard.
+    QCoro::Task<bool> openFlow(QString path);
+    QCoro::Task<bool> pickAndOpen(std::optional<QString> initialDirectory);
+    QCoro::Task<bool> openDroppedFlow(QString name, QByteArray bytes);
+    QCoro::Task<bool> saveFlow(bool interactive);
+    QCoro::Task<bool> saveAsFlow(DocFormat format, std::optional<QString> initialDirectory);
+    QCoro::Task<bool> exportFlow(std::optional<QString> initialDirectory);
+    QCoro::Task<bool> printFlow();
+    QCoro::Task<bool> previewFlow();
+    QCoro::Task<bool> closeFlow();
+    QCoro::Task<bool> confirmDiscardFlow();
     QCoro::Task<void> openWithMode(QString path, PdfOpenMode mode);
     QCoro::Task<std::optional<QString>> produceAndPick(DocFormat format,
                                                        std::optional<QString> initialDirectory);
-    QCoro::Task<void> write(QString path, DocFormat format, ProgressHandle* progress);
+    QCoro::Task<void> write(QString path, DocFormat format, std::shared_ptr<ProgressHandle> progress);
     QCoro::Task<std::optional<QString>> renderPdf();
     QCoro::Task<bool> proposeDocx();
     void rememberFolder(const QString& path);
     void addRecent(const QString& path);
-    // Runs a flow inside the error guard: document, converter, editor and file failures become
-    // the error dialog; the flow's result is then nothing.
-    template<typename T> QCoro::Task<std::optional<T>> guarded(std::function<QCoro::Task<T>()> flow);
-    QCoro::Task<void> guardedVoid(std::function<QCoro::Task<void>()> flow);
+    std::shared_ptr<ProgressHandle> showProgress(const QString& text);
+    // The error guard: document, converter, editor and file failures become the error dialog
+    // and the flow's result is then false.
+    QCoro::Task<bool> guarded(QCoro::Task<bool> flow);
+    QCoro::Task<void> showFailure(std::exception_ptr failure);
 
     AppController& m_app;
     std::optional<QString> m_path;
@@ -79,6 +106,7 @@ private:
     PageSetup m_page;
     bool m_hasDocument = false;
     bool m_saving = false;
+    DocumentPickers m_pickers;
 };
 
 } // namespace orvel

@@ -1,0 +1,362 @@
+#include "appcontroller.h"
+#include "documentcontroller.h"
+#include "documentexception.h"
+#include "documentservice.h"
+#include "filedialogs.h"
+#include "libreofficeexception.h"
+#include "localization.h"
+#include "orvelformat.h"
+#include "portablepaths.h"
+#include "settingsservice.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+using namespace orvel;
+using namespace orvel::test;
+
+namespace {
+
+// Starts a task; the value fills in when it finishes.
+template<typename T>
+struct Run
+{
+    bool done = false;
+    std::optional<T> value;
+};
+
+template<typename T>
+QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Run<T>> out)
+{
+    out->value = co_await task;
+    out->done = true;
+}
+
+QCoro::Task<void> collectVoid(QCoro::Task<void> task, std::shared_ptr<Run<bool>> out)
+{
+    co_await task;
+    out->value = true;
+    out->done = true;
+}
+
+template<typename T>
+std::shared_ptr<Run<T>> start(QCoro::Task<T>&& task)
+{
+    auto out = std::make_shared<Run<T>>();
+    collect(std::move(task), out);
+    return out;
+}
+
+std::shared_ptr<Run<bool>> startVoid(QCoro::Task<void>&& task)
+{
+    auto out = std::make_shared<Run<bool>>();
+    collectVoid(std::move(task), out);
+    return out;
+}
+
+// Waits for the modal dialog with that name and presses one of its buttons.
+bool answer(const QString& dialogName, const QString& buttonName)
+{
+    QDialog* dialog = nullptr;
+    waitUntil([&] {
+        dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->objectName() == dialogName && dialog->isVisible();
+    });
+    if (!dialog || dialog->objectName() != dialogName)
+        return false;
+    auto* button = dialog->findChild<QAbstractButton*>(buttonName);
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+QString dialogText(QDialog* dialog)
+{
+    QString text;
+    for (auto* label : dialog->findChildren<QLabel*>())
+        text += label->text() + QLatin1Char('\n');
+    return text;
+}
+
+class DocumentControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PortablePaths::init({.baseDir = dir.path(), .canWrite = [](const QString&) { return true; }});
+        SettingsService::init(dir.file("settings.json"));
+        host.resize(1000, 700);
+        host.show();
+        AppController::Options options;
+        options.editorAssetsDir = QStringLiteral(ORVEL_EDITOR_ASSETS);
+        app = std::make_unique<AppController>(&host, options);
+        auto attached = startVoid(app->attachEditor());
+        ASSERT_TRUE(waitUntil([&] { return attached->done; }, 60000));
+        ASSERT_EQ(app->status(), EditorStatus::ready);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        SettingsService::reset();
+        PortablePaths::reset();
+    }
+
+    QString writeOrvel(const QString& name, const QString& html)
+    {
+        const QString path = dir.file(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(OrvelFormat::encode(html, PageSetup{}));
+        f.close();
+        return path;
+    }
+
+    bool openAndWait(const QString& path)
+    {
+        auto opened = startVoid(app->doc().open(path));
+        return waitUntil([&] { return opened->done; }, 60000);
+    }
+
+    void makeDirty()
+    {
+        app->bridge().setDirty(true);
+    }
+
+    TempDir dir;
+    QWidget host;
+    std::unique_ptr<AppController> app;
+};
+
+} // namespace
+
+TEST(DocumentControllerPure, SuggestedNames)
+{
+    EXPECT_EQ(DocumentController::suggestedName(QString("/docs/Lettre.docx"), "x"), "Lettre");
+    EXPECT_EQ(DocumentController::suggestedName(std::nullopt, " Bilan 2025/26: fin? "),
+              "Bilan 202526 fin");
+    EXPECT_EQ(DocumentController::suggestedName(std::nullopt, R"(a\b*c"d<e>f|g)"), "abcdefg");
+}
+
+TEST(DocumentControllerPure, SaveDialogAddsTheExtension)
+{
+    EXPECT_EQ(FileDialogs::withExtension("/d/lettre", DocFormat::docx), "/d/lettre.docx");
+    EXPECT_EQ(FileDialogs::withExtension("/d/lettre.txt", DocFormat::docx), "/d/lettre.txt.docx");
+    EXPECT_EQ(FileDialogs::withExtension("/d/LETTRE.DOCX", DocFormat::docx), "/d/LETTRE.DOCX");
+    EXPECT_EQ(FileDialogs::usableFolder("/no/such/folder"), "");
+}
+
+TEST(DocumentControllerPure, TheErrorGuardsMessages)
+{
+    SettingsService::reset();
+    const auto message = [](auto failure) {
+        return DocumentController::failureMessage(std::make_exception_ptr(failure));
+    };
+    const S s = S::current();
+    EXPECT_EQ(message(DocumentException(DocumentErrorCode::corrupt, "abîmé")), "abîmé");
+    EXPECT_EQ(message(DocumentException(DocumentErrorCode::libreOfficeMissing, "absent")),
+              "absent\n\n" + s.libreOfficeHelp());
+    EXPECT_EQ(message(LibreOfficeException(LibreOfficeErrorCode::notFound)),
+              libreOfficeMessage(LibreOfficeErrorCode::notFound) + "\n\n" + s.libreOfficeHelp());
+    EXPECT_EQ(message(LibreOfficeException(LibreOfficeErrorCode::timeout)),
+              libreOfficeMessage(LibreOfficeErrorCode::timeout));
+    EXPECT_EQ(message(EditorBridgeException("L'éditeur ne répond pas.")), "L'éditeur ne répond pas.");
+    const auto fs = message(std::filesystem::filesystem_error(
+        "write", std::filesystem::path("/x/y.orvel"),
+        std::make_error_code(std::errc::permission_denied)));
+    ASSERT_TRUE(fs.has_value());
+    EXPECT_TRUE(fs->startsWith("Impossible d'accéder au fichier :\n/x/y.orvel\n\n("));
+    // Anything else is not the guard's business.
+    EXPECT_FALSE(message(std::logic_error("bug")).has_value());
+}
+
+TEST_F(DocumentControllerTest, OpensANativeDocumentIntoThePage)
+{
+    const QString path = writeOrvel("Rapport.orvel", "<p>Bonjour le monde</p>");
+    ASSERT_TRUE(openAndWait(path));
+    DocumentController& doc = app->doc();
+    EXPECT_TRUE(doc.hasDocument());
+    EXPECT_EQ(doc.path(), path);
+    EXPECT_EQ(doc.format(), DocFormat::orvel);
+    EXPECT_EQ(doc.title(), "Rapport");
+    EXPECT_FALSE(doc.isDirty());
+    EXPECT_FALSE(app->backstage().has_value());
+    auto html = start(app->bridge().getHtml());
+    ASSERT_TRUE(waitUntil([&] { return html->done; }));
+    EXPECT_TRUE(html->value->contains("Bonjour le monde"));
+    EXPECT_EQ(SettingsService::instance().settings().lastDirectory, dir.path());
+}
+
+TEST_F(DocumentControllerTest, AFailedOpenShowsTheErrorAndKeepsTheDocument)
+{
+    const QString good = writeOrvel("Bon.orvel", "<p>Gardé</p>");
+    ASSERT_TRUE(openAndWait(good));
+    dir.write("Abime.orvel", "PK\x03\x04 pas vraiment un zip");
+    auto opened = startVoid(app->doc().open(dir.file("Abime.orvel")));
+    QDialog* error = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        error = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return error && error->objectName() == "errorDialog";
+    }));
+    EXPECT_TRUE(dialogText(error).contains(defaultDocumentMessage(DocumentErrorCode::corrupt)))
+        << dialogText(error).toStdString();
+    ASSERT_TRUE(answer("errorDialog", "ok"));
+    ASSERT_TRUE(waitUntil([&] { return opened->done; }));
+    EXPECT_EQ(app->doc().path(), good);
+}
+
+TEST_F(DocumentControllerTest, SavingTwiceQuicklyWritesOnce)
+{
+    const QString path = writeOrvel("Deux.orvel", "<p>Avant</p>");
+    ASSERT_TRUE(openAndWait(path));
+    makeDirty();
+    auto first = start(app->doc().save());
+    auto second = start(app->doc().save());
+    ASSERT_TRUE(waitUntil([&] { return first->done && second->done; }, 30000));
+    EXPECT_TRUE(*first->value);
+    EXPECT_FALSE(*second->value);
+    EXPECT_FALSE(app->doc().isDirty());
+    EXPECT_FALSE(app->doc().isSaving());
+}
+
+TEST_F(DocumentControllerTest, SaveChangesAnswers)
+{
+    const QString path = writeOrvel("Question.orvel", "<p>Texte</p>");
+    ASSERT_TRUE(openAndWait(path));
+    makeDirty();
+
+    auto cancelled = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(answer("saveChangesDialog", "cancel"));
+    ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
+    EXPECT_FALSE(*cancelled->value);
+
+    auto discarded = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(answer("saveChangesDialog", "dontSave"));
+    ASSERT_TRUE(waitUntil([&] { return discarded->done; }));
+    EXPECT_TRUE(*discarded->value);
+
+    app->bridge().exec("insertText", Json{{"text", "Ajout"}});
+    ASSERT_TRUE(waitUntil([&] { return app->doc().isDirty(); }));
+    auto saved = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(answer("saveChangesDialog", "save"));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
+    EXPECT_TRUE(*saved->value);
+    EXPECT_FALSE(app->doc().isDirty());
+    const LoadedDocument reread =
+        DocumentService::instance().open(dir.file("Question.orvel"), [](const QString&) {});
+    EXPECT_TRUE(reread.html.contains("Ajout")) << reread.html.toStdString();
+}
+
+TEST_F(DocumentControllerTest, ACleanOrEmptyDocumentNeedsNoQuestion)
+{
+    auto noDocument = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(waitUntil([&] { return noDocument->done; }));
+    EXPECT_TRUE(*noDocument->value);
+    ASSERT_TRUE(openAndWait(writeOrvel("Propre.orvel", "<p>x</p>")));
+    auto clean = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(waitUntil([&] { return clean->done; }));
+    EXPECT_TRUE(*clean->value);
+}
+
+TEST_F(DocumentControllerTest, SaveOnAFormatItCannotWriteProposesWord)
+{
+    dir.write("Page.html", "<html><body><p>Une page</p></body></html>");
+    ASSERT_TRUE(openAndWait(dir.file("Page.html")));
+    ASSERT_EQ(app->doc().format(), DocFormat::html);
+    makeDirty();
+    auto saved = start(app->doc().save());
+    QDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return confirm && confirm->objectName() == "confirmDialog";
+    }));
+    EXPECT_TRUE(dialogText(confirm).contains(S::current().formatNotSavable(".html")));
+    ASSERT_TRUE(answer("confirmDialog", "cancel"));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }));
+    EXPECT_FALSE(*saved->value);
+    EXPECT_TRUE(app->doc().isDirty());
+}
+
+TEST_F(DocumentControllerTest, SaveAsUnderANewNameAndFormat)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Source.orvel", "<p>Copie</p>")));
+    makeDirty();
+    QString askedFolder, askedName;
+    app->doc().setPickers({.pickDocument = {},
+                           .saveDocument = [&](QWidget*, DocFormat format, const QString& folder,
+                                               const QString& name) -> std::optional<QString> {
+                               askedFolder = folder;
+                               askedName = name;
+                               return FileDialogs::withExtension(dir.file("Nouveau"), format);
+                           }});
+    auto saved = start(app->doc().saveAsFormat(DocFormat::txt));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
+    EXPECT_TRUE(*saved->value);
+    EXPECT_EQ(askedName, "Source");
+    EXPECT_EQ(askedFolder, dir.path());
+    EXPECT_EQ(app->doc().path(), dir.file("Nouveau.txt"));
+    EXPECT_EQ(app->doc().format(), DocFormat::txt);
+    EXPECT_EQ(app->doc().title(), "Nouveau");
+    EXPECT_FALSE(app->doc().isDirty());
+    EXPECT_TRUE(dir.read("Nouveau.txt").contains("Copie"));
+}
+
+TEST_F(DocumentControllerTest, AnUnsavedDocumentSavesThroughTheSaveAsPage)
+{
+    auto saved = start(app->doc().save());
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }));
+    EXPECT_FALSE(*saved->value);
+    EXPECT_EQ(app->backstage(), BackstagePage::saveAs);
+}
+
+TEST_F(DocumentControllerTest, TheSamePageAgainDoesNotMakeTheDocumentDirty)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Marges.orvel", "<p>x</p>")));
+    auto same = startVoid(app->doc().applyPage(app->doc().page()));
+    ASSERT_TRUE(waitUntil([&] { return same->done; }));
+    EXPECT_FALSE(app->doc().isDirty());
+    PageSetupChange change;
+    change.marginTopMm = 15;
+    auto other = startVoid(app->doc().applyPage(app->doc().page().copyWith(change)));
+    ASSERT_TRUE(waitUntil([&] { return other->done; }));
+    EXPECT_TRUE(app->doc().isDirty());
+    EXPECT_DOUBLE_EQ(app->doc().page().marginTopMm, 15);
+}
+
+TEST_F(DocumentControllerTest, CancellingThePdfModeLeavesEverythingAsItWas)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Avant.orvel", "<p>x</p>")));
+    QString anyPdf;
+    for (const auto& entry : std::filesystem::directory_iterator(corpusDir().toStdString())) {
+        if (entry.path().extension() == ".pdf") {
+            anyPdf = QString::fromStdString(entry.path().string());
+            break;
+        }
+    }
+    if (anyPdf.isEmpty()) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(corpusDir().toStdString())) {
+            if (entry.path().extension() == ".pdf") {
+                anyPdf = QString::fromStdString(entry.path().string());
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(anyPdf.isEmpty());
+    auto opened = startVoid(app->doc().open(anyPdf));
+    ASSERT_TRUE(answer("pdfModeDialog", "cancel"));
+    ASSERT_TRUE(waitUntil([&] { return opened->done; }));
+    EXPECT_EQ(app->doc().title(), "Avant");
+    EXPECT_EQ(app->doc().format(), DocFormat::orvel);
+}
