@@ -1,5 +1,6 @@
 #include "editorbridge.h"
 #include "launcher.h"
+#include "mainshell.h"
 #include "mainwindow.h"
 #include "orvelapp.h"
 #include "startupsteps.h"
@@ -44,6 +45,13 @@ int main(int argc, char** argv)
         });
     }
 
+    // After the splash: the frameless main window draws its own title bar around the shell.
+    orvel.setMainFactory([window](const std::optional<QString>& initialPath) -> QWidget* {
+        window->setWindowFlag(Qt::FramelessWindowHint, true);
+        AppController::Options options;
+        options.initialPath = initialPath;
+        return new MainShell(options, window);
+    });
     orvel.start();
     const int code = app.exec();
     delete window;

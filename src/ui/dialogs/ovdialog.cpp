@@ -42,7 +42,8 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         const qreal inset = (OvDialog::kIconBox - OvDialog::kIconSize) / 2.0;
-        paintOvIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_color);
+        paintOvIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                    m_color);
     }
 
 private:
@@ -56,7 +57,7 @@ OvDialog::OvDialog(QWidget* context, const QString& title, std::optional<OvIcon>
                    std::optional<QColor> iconColor)
     : QDialog(context)
     , m_title(title)
-    , m_iconColor(iconColor.value_or(OvColors::blue()))
+    , m_iconColor(iconColor.value_or(accentColor()))
     , m_width(width)
     , m_context(context)
 {
@@ -137,13 +138,23 @@ void OvDialog::done(int result)
     if (m_done)
         return;
     m_done = true;
+    // Hand the keyboard back to the window underneath; not every platform does it on its own.
+    QWidget* window = m_context ? m_context->window() : nullptr;
+    const bool wasActive = isActiveWindow();
     QDialog::done(result);
+    if (window && wasActive && window->isVisible())
+        window->activateWindow();
 }
 
 void OvDialog::reject()
 {
     if (m_dismissible)
         QDialog::reject();
+}
+
+QColor OvDialog::accentColor()
+{
+    return OvPalette::of().isDark() ? OvColors::blueLight() : OvColors::blue();
 }
 
 QLabel* OvDialog::messageLabel(const QString& text, QWidget* parent)
@@ -169,7 +180,8 @@ QRect OvDialog::placement(const QRect& window, const QSize& size)
 {
     QRect r(QPoint(), size);
     r.moveCenter(window.center());
-    const QRect inner = window.adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
+    const QRect inner =
+        window.adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin);
     if (size.width() <= inner.width())
         r.moveLeft(std::clamp(r.left(), inner.left(), inner.right() + 1 - size.width()));
     if (size.height() <= inner.height())

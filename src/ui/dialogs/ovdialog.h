@@ -69,6 +69,10 @@ public:
     void done(int result) override;
     void reject() override;
 
+    // The accent as icons show it: its light variant on the dark theme, where the primary
+    // colour lacks contrast against the card.
+    static QColor accentColor();
+
     // A message body: 14 px text with a 1.45 line height, wrapped; newlines are kept.
     static QLabel* messageLabel(const QString& text, QWidget* parent = nullptr);
 

@@ -33,7 +33,8 @@ const char* body(OvIcon icon)
     case OvIcon::words:
         return R"(<path d="M4 6h16M4 10h16M4 14h11M4 18h7"/>)";
     case OvIcon::zoom:
-        return R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5L20 20M10.5 8v5M8 10.5h5"/>)";
+        return R"(<circle cx="10.5" cy="10.5" r="6.5"/>)"
+               R"(<path d="M15.5 15.5L20 20M10.5 8v5M8 10.5h5"/>)";
     case OvIcon::edit:
         return R"(<path d="M4 20l1-4L16 5a2.1 2.1 0 0 1 3 3L8 19z"/><path d="M14.5 6.5l3 3"/>)";
     case OvIcon::image:

@@ -185,7 +185,7 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->setSpacing(12);
-        layout->addWidget(new IconWidget(OvIcon::document, OvColors::blue(), 22, this));
+        layout->addWidget(new IconWidget(OvIcon::document, OvDialog::accentColor(), 22, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new QLabel(entry.title, this);
@@ -199,7 +199,7 @@ public:
         setTextColor(date, palette.textMuted);
         texts->addWidget(date);
         layout->addLayout(texts, 1);
-        m_check = new IconWidget(OvIcon::check, OvColors::blue(), 18, this);
+        m_check = new IconWidget(OvIcon::check, OvDialog::accentColor(), 18, this);
         m_check->setObjectName(QStringLiteral("checkMark"));
         m_check->setVisible(false);
         layout->addWidget(m_check);
@@ -300,7 +300,7 @@ QCoro::Task<std::optional<PdfOpenMode>> showPdfModeDialog(QWidget* context, QStr
     layout->addWidget(OvDialog::messageLabel(s.pdfModeIntro(fileName), content));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
-    auto* editable = new ModeCard(OvIcon::edit, OvColors::blue(), s.pdfEditable(),
+    auto* editable = new ModeCard(OvIcon::edit, OvDialog::accentColor(), s.pdfEditable(),
                                   s.pdfEditableHint(), s.recommended(), content);
     editable->setObjectName(QStringLiteral("pdfEditable"));
     auto* faithful = new ModeCard(OvIcon::image, kViolet, s.pdfFaithful(), s.pdfFaithfulHint(),

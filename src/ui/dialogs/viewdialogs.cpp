@@ -1,6 +1,7 @@
 #include "viewdialogs.h"
 
 #include "dialogbuttons.h"
+#include "flowlayout.h"
 #include "localization.h"
 #include "ovdialog.h"
 #include "ovicons.h"
@@ -106,7 +107,7 @@ QCoro::Task<void> showStatsDialog(QWidget* context, DocStats stats)
     grid->setColumnStretch(1, 1);
     int line = 0;
     for (const Row& row : rows) {
-        grid->addWidget(new IconWidget(row.icon, OvColors::blue(), 20, content), line, 0);
+        grid->addWidget(new IconWidget(row.icon, OvDialog::accentColor(), 20, content), line, 0);
         auto* label = new QLabel(row.label, content);
         label->setFont(AppTheme::font(14));
         setTextColor(label, palette.textMuted);
@@ -143,8 +144,9 @@ QCoro::Task<std::optional<double>> showZoomDialog(QWidget* context, double curre
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    // Seven chips do not fit one row of the dialog; they wrap.
+    auto* chipRow = new QWidget(content);
+    auto* chips = new FlowLayout(chipRow, 6, 6);
     const std::optional<int> selected = ViewDialogs::presetFor(current);
     const QString chipStyle = QStringLiteral(
         "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
@@ -154,7 +156,7 @@ QCoro::Task<std::optional<double>> showZoomDialog(QWidget* context, double curre
         .arg(palette.field.name(), palette.text.name(), palette.border.name(),
              palette.hover.name(), palette.active.name(), palette.activeBorder.name());
     for (int preset : ViewDialogs::kZoomPresets) {
-        auto* chip = new QPushButton(QString::number(preset) + QStringLiteral(" %"), content);
+        auto* chip = new QPushButton(QString::number(preset) + QStringLiteral(" %"), chipRow);
         chip->setObjectName(QStringLiteral("zoom%1").arg(preset));
         chip->setCheckable(true);
         chip->setChecked(selected == preset);
@@ -168,8 +170,7 @@ QCoro::Task<std::optional<double>> showZoomDialog(QWidget* context, double curre
         });
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
-    layout->addLayout(chips);
+    layout->addWidget(chipRow);
     layout->addSpacing(18);
 
     layout->addWidget(new FieldLabel(s.zoomPercent(), content));

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "hoversurface.h"
+#include "ribbonicons.h"
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+// Draws a custom icon in place of a RibbonIcon (a colour bar under a letter, a preview ...).
+using IconPainter = std::function<void(QPainter&, const QRectF&)>;
+
+// A short ribbon button: 18 px icon, optional label and chevron; 28 px high, 20 px inside a
+// dense scope, at least 26 px wide.
+class RibbonSmallButton : public HoverSurface
+{
+    Q_OBJECT
+
+public:
+    struct Spec
+    {
+        RibbonIcon icon = RibbonIcon::none;
+        QString tooltip{};
+        Action action{};
+        std::optional<QColor> iconColor{};
+        QString shortcut{};
+        QString label{};
+        bool active = false;
+        bool menu = false;
+        IconPainter customIcon{};
+    };
+
+    explicit RibbonSmallButton(Spec spec, QWidget* parent = nullptr);
+
+    const Spec& spec() const { return m_spec; }
+    QString label() const { return m_spec.label; }
+    QString tooltipTitle() const { return m_spec.tooltip; }
+    void setLabel(const QString& label);
+    void setIconColor(std::optional<QColor> color);
+    void setIcon(RibbonIcon icon);
+    void setTooltip(const QString& title, const QString& shortcut = {});
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr int kHeight = 28;
+    static constexpr int kDenseHeight = 20;
+
+protected:
+    void paintContent(QPainter& painter, const QRectF& rect) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool padded() const { return !m_spec.label.isEmpty() || m_spec.menu; }
+
+    Spec m_spec;
+};
+
+// A small button whose active flag shows the on state of a format (bold, an alignment ...).
+class RibbonToggle : public RibbonSmallButton
+{
+    Q_OBJECT
+
+public:
+    explicit RibbonToggle(Spec spec, QWidget* parent = nullptr)
+        : RibbonSmallButton(std::move(spec), parent)
+    {
+    }
+};
+
+} // namespace orvel

@@ -1,0 +1,290 @@
+#include "documentcontroller.h"
+#include "documentservice.h"
+#include "findpanel.h"
+#include "hometab.h"
+#include "mainshell.h"
+#include "orvelformat.h"
+#include "ovtheme.h"
+#include "portablepaths.h"
+#include "ribbon.h"
+#include "ribbonsmallbutton.h"
+#include "settingsservice.h"
+#include "testsupport.h"
+#include "titlebar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvel;
+using namespace orvel::test;
+
+namespace {
+
+struct TextRun
+{
+    bool done = false;
+    QString value;
+};
+
+QCoro::Task<void> collectText(QCoro::Task<QString> task, std::shared_ptr<TextRun> out)
+{
+    out->value = co_await task;
+    out->done = true;
+}
+
+QString pageHtml(AppController& app)
+{
+    auto out = std::make_shared<TextRun>();
+    collectText(app.bridge().getHtml(), out);
+    waitUntil([&] { return out->done; }, 20000);
+    return out->value;
+}
+
+bool answer(const QString& dialogName, const QString& buttonName)
+{
+    QDialog* dialog = nullptr;
+    waitUntil([&] {
+        dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->objectName() == dialogName && dialog->isVisible();
+    });
+    if (!dialog || dialog->objectName() != dialogName)
+        return false;
+    auto* button = dialog->findChild<QAbstractButton*>(buttonName);
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+// The real shell in a top-level window, with its own data folder and settings.
+class MainShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PortablePaths::init({.baseDir = dir.path(), .canWrite = [](const QString&) { return true; }});
+        SettingsService::init(dir.file("settings.json"));
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        SettingsService::reset();
+        PortablePaths::reset();
+        AppTheme::reset();
+    }
+
+    QString writeOrvel(const QString& name, const QString& html)
+    {
+        const QString path = dir.file(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(OrvelFormat::encode(html, PageSetup{}));
+        return path;
+    }
+
+    MainShell* startShell(std::optional<QString> initialPath = std::nullopt)
+    {
+        window = new QWidget;
+        window->resize(1400, 900);
+        AppController::Options options;
+        options.editorAssetsDir = QStringLiteral(ORVEL_EDITOR_ASSETS);
+        options.initialPath = initialPath;
+        auto* shell = new MainShell(options, window);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(shell);
+        shell->setExitAction([this] { exited = true; });
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        waitUntil([&] { return shell->isStarted(); }, 60000);
+        return shell;
+    }
+
+    void typeInPage(MainShell* shell, const QString& text)
+    {
+        QWebEngineView* view = shell->controller().bridge().view();
+        view->setFocus();
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::keyClicks(target, text);
+    }
+
+    TempDir dir;
+    QWidget* window = nullptr;
+    bool exited = false;
+};
+
+} // namespace
+
+TEST(MainShellLinks, OnlyWebAndMailLinksOpen)
+{
+    EXPECT_TRUE(MainShell::isOpenableLink("https://example.org/a?b=c"));
+    EXPECT_TRUE(MainShell::isOpenableLink("http://example.org"));
+    EXPECT_TRUE(MainShell::isOpenableLink("mailto:someone@example.org"));
+    EXPECT_FALSE(MainShell::isOpenableLink("javascript:alert(1)"));
+    EXPECT_FALSE(MainShell::isOpenableLink("file:///etc/passwd"));
+    EXPECT_FALSE(MainShell::isOpenableLink("not a url at all"));
+}
+
+TEST_F(MainShellTest, OpensTheCommandLineDocumentTypesSavesAndReopens)
+{
+    const QString path = writeOrvel("Lettre.orvel", "<p>Bonjour</p>");
+    MainShell* shell = startShell(path);
+    ASSERT_TRUE(shell->isStarted());
+    AppController& app = shell->controller();
+    ASSERT_EQ(app.status(), EditorStatus::ready);
+    EXPECT_EQ(app.doc().path(), path);
+    EXPECT_EQ(shell->titleBar()->text(), QString("Lettre  —  ORVEL WORD"));
+
+    typeInPage(shell, "Salut");
+    ASSERT_TRUE(waitUntil([&] { return app.doc().isDirty(); }));
+    ASSERT_TRUE(waitUntil([&] { return shell->titleBar()->text().startsWith("Lettre •"); }))
+        << shell->titleBar()->text().toStdString();
+
+    // Ctrl+S pressed inside the page comes back as the page's "shortcut" message.
+    QWebEngineView* view = shell->controller().bridge().view();
+    QTest::keyClick(view->focusProxy() ? view->focusProxy() : view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !app.doc().isDirty(); }, 20000))
+        << "saving " << app.doc().isSaving() << " modal "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString() : "none")
+        << " focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(shell->titleBar()->text(), QString("Lettre  —  ORVEL WORD"));
+    const LoadedDocument reread = DocumentService::instance().open(path, [](const QString&) {});
+    EXPECT_TRUE(reread.html.contains("Salut")) << reread.html.toStdString();
+}
+
+TEST_F(MainShellTest, ABoldClickMakesTheNextTypedTextBold)
+{
+    MainShell* shell = startShell(writeOrvel("Gras.orvel", "<p>x</p>"));
+    AppController& app = shell->controller();
+    auto* home = shell->ribbon()->findChild<HomeTab*>();
+    ASSERT_NE(home, nullptr);
+    RibbonSmallButton* bold = home->button("bold");
+    ASSERT_NE(bold, nullptr);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return app.bridge().state().bold; }));
+    typeInPage(shell, "fort");
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(app).contains("fort"); }));
+    const QString html = pageHtml(app);
+    EXPECT_TRUE(html.contains("<strong>fort</strong>")) << html.toStdString();
+}
+
+TEST_F(MainShellTest, ShortcutsFromTheWindowAndFromThePage)
+{
+    MainShell* shell = startShell();
+    AppController& app = shell->controller();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(app.find(), FindMode::find);
+    ASSERT_TRUE(waitUntil([&] { return shell->editorArea()->findPanel() != nullptr; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(app.find().has_value());
+    // Escape keeps the backstage open while no document is loaded.
+    app.openBackstage(BackstagePage::home);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(app.backstage(), BackstagePage::home);
+
+    app.bridge().handleMessage(R"({"type":"shortcut","key":"replace"})");
+    EXPECT_EQ(app.find(), FindMode::replace);
+    EXPECT_FALSE(shell->runAction("somethingElse"));
+}
+
+TEST_F(MainShellTest, FilesDroppedOnThePageOrTheWindowOpen)
+{
+    MainShell* shell = startShell();
+    AppController& app = shell->controller();
+    QFile f(writeOrvel("Depose.orvel", "<p>Déposé sur la page</p>"));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray base64 = f.readAll().toBase64();
+    app.bridge().handleMessage(
+        QStringLiteral(R"({"type":"dropFile","name":"Depose.orvel","base64":"%1"})")
+            .arg(QString::fromLatin1(base64)));
+    ASSERT_TRUE(waitUntil([&] { return app.doc().hasDocument(); }, 20000));
+    EXPECT_EQ(app.doc().title(), "Depose");
+    // The copy lives in its own working folder of tmp.
+    ASSERT_TRUE(app.doc().path().has_value());
+    EXPECT_TRUE(app.doc().path()->startsWith(PortablePaths::instance().tmpDir() + "/drop-"));
+    EXPECT_TRUE(pageHtml(app).contains("Déposé sur la page"));
+
+    const QString other = writeOrvel("Fenetre.orvel", "<p>Sur la fenêtre</p>");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(other)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shell, &enter);
+    EXPECT_TRUE(shell->dropHint()->isVisible());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shell, &drop);
+    EXPECT_FALSE(shell->dropHint()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return app.doc().path() == other; }, 20000));
+}
+
+TEST_F(MainShellTest, ClosingWithUnsavedChangesAsks)
+{
+    MainShell* shell = startShell(writeOrvel("Fermer.orvel", "<p>x</p>"));
+    AppController& app = shell->controller();
+    typeInPage(shell, "abc");
+    ASSERT_TRUE(waitUntil([&] { return app.doc().isDirty(); }));
+
+    window->close();
+    ASSERT_TRUE(answer("saveChangesDialog", "cancel"));
+    QTest::qWait(100);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(exited);
+
+    window->close();
+    ASSERT_TRUE(answer("saveChangesDialog", "dontSave"));
+    ASSERT_TRUE(waitUntil([&] { return exited; }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QDir(PortablePaths::instance().autosaveDir()).isEmpty());
+}
+
+TEST_F(MainShellTest, ALanguageSwitchRebuildsTheWindowAtOnce)
+{
+    MainShell* shell = startShell();
+    AppController& app = shell->controller();
+    app.setLanguage("en");
+    ASSERT_TRUE(waitUntil([&] { return shell->titleBar()->text().startsWith("Untitled document"); }));
+    app.setDarkMode(true);
+    ASSERT_TRUE(waitUntil([&] { return AppTheme::isDark(); }));
+    EXPECT_TRUE(OvPalette::of(shell).isDark());
+}
+
+TEST_F(MainShellTest, Screenshots)
+{
+    MainShell* shell = startShell(writeOrvel(
+        "Rapport.orvel",
+        "<h1>Rapport annuel</h1><p>Bonjour, voici un <strong>document</strong> de test.</p>"));
+    AppController& app = shell->controller();
+    QTest::qWait(500);
+    shot(window, "mainwindow-light-fr");
+
+    auto* home = shell->ribbon()->findChild<HomeTab*>();
+    ASSERT_NE(home, nullptr);
+    app.setLanguage("en");
+    ASSERT_TRUE(waitUntil([&] { return shell->titleBar()->text().contains("Rapport"); }));
+    QTest::qWait(300);
+    shot(window, "mainwindow-light-en");
+
+    app.setDarkMode(true);
+    ASSERT_TRUE(waitUntil([&] { return AppTheme::isDark(); }));
+    QTest::qWait(500);
+    shot(window, "mainwindow-dark-en");
+    app.setLanguage("fr");
+    QTest::qWait(500);
+    shot(window, "mainwindow-dark-fr");
+
+    app.showFind(FindMode::replace);
+    QTest::qWait(400);
+    shot(window, "mainwindow-dark-find");
+}
