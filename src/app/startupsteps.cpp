@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+#include <QWebEngineProfile>
+
 namespace orvel {
 
 std::optional<QString> initialDocumentPath(const QStringList& arguments)
@@ -73,6 +75,9 @@ void webView()
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--lang="))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --lang=fr").trimmed());
+    // Starts the web engine here, inside the splash's minimum time, rather than when the main
+    // window is built: its first profile brings the whole engine up.
+    QWebEngineProfile::defaultProfile();
 }
 
 QCoro::Task<void> fonts()

@@ -165,7 +165,8 @@ QCoro::Task<void> AppController::runAttach()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self) {
+    // Disposed meanwhile: only the waiters hear of it, the screens are going away.
+    if (!self || m_disposed) {
         done.fail(failure.value_or(EditorBridgeException::closed()));
         co_return;
     }

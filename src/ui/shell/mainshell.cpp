@@ -323,11 +323,20 @@ MainShell::MainShell(AppController::Options options, QWidget* window)
 
 MainShell::~MainShell()
 {
+    // The screens must not hear of the controller's last changes while they are destroyed.
+    m_app->disconnect();
+    m_app->bridge().disconnect(this);
     if (m_window)
         m_window->removeEventFilter(this);
-    // The web view belongs to the bridge; take it out before the children go.
+    // The web view belongs to the bridge; take it out before the children go. The screens hold
+    // the controller, so they go before it does.
     if (QWebEngineView* view = m_app->bridge().view())
         view->setParent(nullptr);
+    delete m_titleBar;
+    delete m_ribbon;
+    delete m_statusBar;
+    delete m_editorArea;
+    delete m_dropHint;
     m_app->dispose();
 }
 
