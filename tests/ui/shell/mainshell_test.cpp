@@ -260,6 +260,21 @@ TEST_F(MainShellTest, ALanguageSwitchRebuildsTheWindowAtOnce)
     EXPECT_TRUE(OvPalette::of(shell).isDark());
 }
 
+TEST_F(MainShellTest, OpensAWordDocumentFromElsewhere)
+{
+    const QString docx =
+        corpusDir() + "/apache__poi/test-data/document/ComplexNumberedLists.docx";
+    ASSERT_TRUE(QFile::exists(docx));
+    MainShell* shell = startShell(docx);
+    AppController& app = shell->controller();
+    ASSERT_TRUE(waitUntil([&] { return app.doc().hasDocument(); }, 120000));
+    EXPECT_EQ(app.doc().format(), DocFormat::docx);
+    EXPECT_EQ(app.doc().title(), "ComplexNumberedLists");
+    ASSERT_TRUE(waitUntil([&] { return app.bridge().stats().words > 0; }));
+    QTest::qWait(300);
+    shot(window, "mainwindow-docx");
+}
+
 TEST_F(MainShellTest, Screenshots)
 {
     MainShell* shell = startShell(writeOrvel(
