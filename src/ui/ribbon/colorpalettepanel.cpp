@@ -132,7 +132,9 @@ ColorPalettePanel::ColorPalettePanel(ColorKind kind,
     column->addWidget(new RibbonMenuItem(
         {.label = emptyChoiceLabel(kind),
          .action = [this] { m_chosen(std::nullopt); },
-         .leading = [kind, pal](QPainter& p, const QRectF& r) { paintEmptySwatch(p, r, kind, pal); },
+         .leading = [kind, pal](QPainter& p, const QRectF& r) {
+             paintEmptySwatch(p, r, kind, pal);
+         },
          .leadingWidth = 16},
         this));
 

@@ -10,30 +10,30 @@
 
 namespace orvel {
 
-ColorPickerButton::ColorPickerButton(Spec spec, QWidget* parent)
+ColorPickerButton::ColorPickerButton(Options options, QWidget* parent)
     : QWidget(parent)
-    , m_spec(std::move(spec))
+    , m_options(std::move(options))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_apply = new RibbonSmallButton(
-        {.tooltip = m_spec.tooltip,
+        {.tooltip = m_options.tooltip,
          .action = [this] { applyLast(); },
-         .label = m_spec.label,
+         .label = m_options.label,
          .customIcon = [this](QPainter& p, const QRectF& r) { paintIcon(p, r); }},
         this);
     m_dropdown = new RibbonDropdown(
         [this](const RibbonDropdown::Action& toggle) {
             auto* chevron = new RibbonSmallButton({.icon = RibbonIcon::chevronDown,
-                                                   .tooltip = m_spec.tooltip,
+                                                   .tooltip = m_options.tooltip,
                                                    .action = toggle},
                                                   this);
             chevron->setFixedWidth(14);
             return chevron;
         },
         [this](const RibbonDropdown::Action& close) {
-            return new ColorPalettePanel(m_spec.kind, [this, close](std::optional<QColor> c) {
+            return new ColorPalettePanel(m_options.kind, [this, close](std::optional<QColor> c) {
                 close();
                 apply(c);
             });
@@ -46,7 +46,7 @@ ColorPickerButton::ColorPickerButton(Spec spec, QWidget* parent)
 
 QColor ColorPickerButton::barColor() const
 {
-    return ColorMemory::last(m_spec.kind);
+    return ColorMemory::last(m_options.kind);
 }
 
 bool ColorPickerButton::needsOutline(const QColor& color)
@@ -57,15 +57,15 @@ bool ColorPickerButton::needsOutline(const QColor& color)
 void ColorPickerButton::apply(std::optional<QColor> color)
 {
     if (color)
-        ColorMemory::remember(m_spec.kind, *color);
+        ColorMemory::remember(m_options.kind, *color);
     m_apply->update();
-    if (m_spec.pick)
-        m_spec.pick(color ? std::optional<QString>(hexOf(*color)) : std::nullopt);
+    if (m_options.pick)
+        m_options.pick(color ? std::optional<QString>(hexOf(*color)) : std::nullopt);
 }
 
 void ColorPickerButton::applyLast()
 {
-    apply(ColorMemory::last(m_spec.kind));
+    apply(ColorMemory::last(m_options.kind));
 }
 
 void ColorPickerButton::paintIcon(QPainter& p, const QRectF& r) const
@@ -73,8 +73,8 @@ void ColorPickerButton::paintIcon(QPainter& p, const QRectF& r) const
     const OvPalette& pal = OvPalette::of(this);
     // A 16 px icon over an 18 x 4 px bar, together as tall as the button's icon box.
     const double top = r.center().y() - 11;
-    RibbonIcons::paint(p, m_spec.icon, QRectF(r.center().x() - 8, top, 16, 16),
-                       m_spec.iconColor.value_or(pal.icon));
+    RibbonIcons::paint(p, m_options.icon, QRectF(r.center().x() - 8, top, 16, 16),
+                       m_options.iconColor.value_or(pal.icon));
     const QRectF bar(r.center().x() - 9, top + 17, 18, 4);
     const QColor color = barColor();
     p.save();

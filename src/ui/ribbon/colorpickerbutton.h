@@ -23,7 +23,7 @@ public:
     // Receives "#RRGGBB" or nullopt for the empty choice.
     using Pick = std::function<void(std::optional<QString>)>;
 
-    struct Spec
+    struct Options
     {
         ColorKind kind = ColorKind::text;
         RibbonIcon icon = RibbonIcon::fontColor;
@@ -33,9 +33,9 @@ public:
         Pick pick{};
     };
 
-    explicit ColorPickerButton(Spec spec, QWidget* parent = nullptr);
+    explicit ColorPickerButton(Options options, QWidget* parent = nullptr);
 
-    ColorKind kind() const { return m_spec.kind; }
+    ColorKind kind() const { return m_options.kind; }
     RibbonSmallButton* applyButton() const { return m_apply; }
     RibbonDropdown* dropdown() const { return m_dropdown; }
     // The colour of the bar: the last colour of the kind.
@@ -51,7 +51,7 @@ public:
 private:
     void paintIcon(QPainter& painter, const QRectF& rect) const;
 
-    Spec m_spec;
+    Options m_options;
     RibbonSmallButton* m_apply;
     RibbonDropdown* m_dropdown;
 };

@@ -5,6 +5,7 @@
 #include "ribbondropdown.h"
 #include "ribbonmenuitem.h"
 #include "ribbonsmallbutton.h"
+#include "ribbontooltip.h"
 #include "scrollablemenu.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ FontSizeBox::FontSizeBox(std::function<void(double)> sizeChosen, QWidget* parent
     m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9.,]*")), m_field));
-    m_field->setToolTip(S::current().fontSize());
+    RibbonTooltip::attach(m_field, S::current().fontSize());
     m_field->setAccessibleName(S::current().fontSize());
     m_field->setStyleSheet(QStringLiteral("QLineEdit { padding: 2px 6px; }"));
     connect(m_field, &QLineEdit::returnPressed, this, &FontSizeBox::commit);

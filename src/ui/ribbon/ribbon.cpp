@@ -59,6 +59,9 @@ Ribbon::Ribbon(AppController& app, QWidget* parent)
     cardLayout->addWidget(m_body);
     m_card->setFixedHeight(kCardHeight);
     column->addWidget(m_card);
+    // Given more height than it needs, the ribbon keeps to the top.
+    column->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     m_cardAnimation->setDuration(220);
     m_cardAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -181,7 +184,7 @@ void Ribbon::refresh()
     }
     const bool collapsedSetting = m_app.settings().ribbonCollapsed;
     const bool collapsed = collapsedForDisplay(collapsedSetting, m_app.ribbonPeek());
-    m_tabBar->update(m_displayed, state, collapsed);
+    m_tabBar->setDisplay(m_displayed, state, collapsed);
     m_body->setCollapsedSetting(collapsedSetting);
     m_body->setTab(m_displayed);
     if (collapsed != m_collapsed) {

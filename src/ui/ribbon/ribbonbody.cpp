@@ -105,11 +105,9 @@ void RibbonBody::setCollapsedSetting(bool collapsed)
 
 void RibbonBody::rebuild()
 {
-    QWidget* shown = m_scroll->takeWidget();
+    m_scroll->takeWidget();
     for (auto& [id, body] : m_bodies)
         body->deleteLater();
-    if (shown && !m_bodies.count(m_tab))
-        shown->deleteLater();
     m_bodies.clear();
     m_hasTab = false;
     setTab(m_tab);

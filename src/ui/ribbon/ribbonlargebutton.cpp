@@ -20,22 +20,22 @@ QFont labelFont()
 
 } // namespace
 
-RibbonLargeButton::RibbonLargeButton(Spec spec, QWidget* parent)
+RibbonLargeButton::RibbonLargeButton(Options options, QWidget* parent)
     : HoverSurface(parent)
-    , m_spec(std::move(spec))
+    , m_options(std::move(options))
 {
-    setAction(m_spec.action);
-    setActive(m_spec.active);
-    RibbonTooltip::attach(this, title(), m_spec.shortcut, m_spec.hint);
+    setAction(m_options.action);
+    setActive(m_options.active);
+    RibbonTooltip::attach(this, title(), m_options.shortcut, m_options.hint);
     setAccessibleName(title());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (m_spec.accent)
+    if (m_options.accent)
         setHoverColor(QColor(Qt::transparent));
 }
 
 QString RibbonLargeButton::title() const
 {
-    QString t = m_spec.label;
+    QString t = m_options.label;
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return t;
 }
@@ -44,9 +44,9 @@ QSize RibbonLargeButton::sizeHint() const
 {
     const QFontMetrics fm(labelFont());
     int widest = 0;
-    for (const QString& line : m_spec.label.split(QLatin1Char('\n')))
+    for (const QString& line : m_options.label.split(QLatin1Char('\n')))
         widest = std::max(widest, fm.horizontalAdvance(line));
-    if (m_spec.menu)
+    if (m_options.menu)
         widest += 10;
     return {std::clamp(widest + 12, 50, 86), kHeight};
 }
@@ -54,7 +54,7 @@ QSize RibbonLargeButton::sizeHint() const
 QStringList RibbonLargeButton::labelLines(int width) const
 {
     const QFontMetrics fm(labelFont());
-    QStringList lines = m_spec.label.split(QLatin1Char('\n'));
+    QStringList lines = m_options.label.split(QLatin1Char('\n'));
     if (lines.size() == 1 && fm.horizontalAdvance(lines[0]) > width) {
         // Break a long single-line label at its last space that fits.
         const QString& l = lines[0];
@@ -77,11 +77,11 @@ QStringList RibbonLargeButton::labelLines(int width) const
 
 void RibbonLargeButton::paintEvent(QPaintEvent* event)
 {
-    if (m_spec.accent) {
+    if (m_options.accent) {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const QColor base = m_spec.accentColor.value_or(OvColors::orange());
+        const QColor base = m_options.accentColor.value_or(OvColors::orange());
         const double tint = isPressed() ? 0.30 : isHovered() ? 0.22 : 0.12;
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
         QColor top = base;
@@ -108,20 +108,20 @@ void RibbonLargeButton::paintContent(QPainter& p, const QRectF& rect)
 {
     const OvPalette& pal = OvPalette::of(this);
     const QRectF iconRect((rect.width() - kIcon) / 2, 5, kIcon, kIcon);
-    if (m_spec.customIcon)
-        m_spec.customIcon(p, iconRect);
+    if (m_options.customIcon)
+        m_options.customIcon(p, iconRect);
     else
-        RibbonIcons::paint(p, m_spec.icon, iconRect, m_spec.iconColor.value_or(pal.icon));
+        RibbonIcons::paint(p, m_options.icon, iconRect, m_options.iconColor.value_or(pal.icon));
 
     const QFontMetrics fm(labelFont());
-    const int textWidth = int(rect.width()) - 6 - (m_spec.menu ? 10 : 0);
+    const int textWidth = int(rect.width()) - 6 - (m_options.menu ? 10 : 0);
     const QStringList lines = labelLines(textWidth);
     p.setFont(labelFont());
     p.setPen(pal.text);
     double y = iconRect.bottom() + 3;
     for (int i = 0; i < lines.size(); ++i) {
         const int w = fm.horizontalAdvance(lines[i]);
-        const bool chevronHere = m_spec.menu && i == lines.size() - 1;
+        const bool chevronHere = m_options.menu && i == lines.size() - 1;
         const double total = w + (chevronHere ? 10 : 0);
         const double x = (rect.width() - total) / 2;
         p.drawText(QRectF(x, y, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, lines[i]);

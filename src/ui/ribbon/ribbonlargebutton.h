@@ -15,7 +15,7 @@ class RibbonLargeButton : public HoverSurface
     Q_OBJECT
 
 public:
-    struct Spec
+    struct Options
     {
         RibbonIcon icon = RibbonIcon::none;
         QString label{}; // may hold a line break
@@ -30,9 +30,9 @@ public:
         IconPainter customIcon{};
     };
 
-    explicit RibbonLargeButton(Spec spec, QWidget* parent = nullptr);
+    explicit RibbonLargeButton(Options options, QWidget* parent = nullptr);
 
-    const Spec& spec() const { return m_spec; }
+    const Options& options() const { return m_options; }
     // The tooltip title: the label on one line.
     QString title() const;
 
@@ -46,7 +46,7 @@ protected:
 private:
     QStringList labelLines(int width) const;
 
-    Spec m_spec;
+    Options m_options;
 };
 
 } // namespace orvel

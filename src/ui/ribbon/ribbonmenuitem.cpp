@@ -25,33 +25,33 @@ QFont headerFont()
 
 } // namespace
 
-RibbonMenuItem::RibbonMenuItem(Spec spec, QWidget* parent)
+RibbonMenuItem::RibbonMenuItem(Options options, QWidget* parent)
     : HoverSurface(parent)
-    , m_spec(std::move(spec))
+    , m_options(std::move(options))
 {
-    setAction(m_spec.action);
+    setAction(m_options.action);
     setRadius(4);
-    setAccessibleName(m_spec.label);
+    setAccessibleName(m_options.label);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QFont RibbonMenuItem::labelFont() const
 {
-    return m_spec.labelFont.value_or(AppTheme::font(13));
+    return m_options.labelFont.value_or(AppTheme::font(13));
 }
 
 QSize RibbonMenuItem::sizeHint() const
 {
     const QFontMetrics fm(labelFont());
-    int w = kSidePad + kMarkColumn + fm.horizontalAdvance(m_spec.label) + kSidePad * 2;
-    if (m_spec.leading)
-        w += m_spec.leadingWidth + 8;
-    if (m_spec.icon != RibbonIcon::none)
+    int w = kSidePad + kMarkColumn + fm.horizontalAdvance(m_options.label) + kSidePad * 2;
+    if (m_options.leading)
+        w += m_options.leadingWidth + 8;
+    if (m_options.icon != RibbonIcon::none)
         w += kIcon + 8;
     int h = std::max(fm.height() + 12, 32);
-    if (!m_spec.subtitle.isEmpty()) {
+    if (!m_options.subtitle.isEmpty()) {
         const QFontMetrics sm(subtitleFont());
-        w = std::max(w, kSidePad * 3 + kMarkColumn + sm.horizontalAdvance(m_spec.subtitle));
+        w = std::max(w, kSidePad * 3 + kMarkColumn + sm.horizontalAdvance(m_options.subtitle));
         h = fm.height() + sm.height() + 12;
     }
     return {w, h};
@@ -61,38 +61,38 @@ void RibbonMenuItem::paintContent(QPainter& p, const QRectF& rect)
 {
     const OvPalette& pal = OvPalette::of(this);
     double x = kSidePad;
-    if (m_spec.mark) {
+    if (m_options.mark) {
         RibbonIcons::paint(p, RibbonIcon::check,
                            QRectF(x, (rect.height() - 15) / 2, 15, 15), OvColors::blue());
     }
     x += kMarkColumn;
-    if (m_spec.leading) {
-        m_spec.leading(p, QRectF(x, 4, m_spec.leadingWidth, rect.height() - 8));
-        x += m_spec.leadingWidth + 8;
+    if (m_options.leading) {
+        m_options.leading(p, QRectF(x, 4, m_options.leadingWidth, rect.height() - 8));
+        x += m_options.leadingWidth + 8;
     }
-    if (m_spec.icon != RibbonIcon::none) {
-        RibbonIcons::paint(p, m_spec.icon, QRectF(x, (rect.height() - kIcon) / 2, kIcon, kIcon),
-                           m_spec.iconColor.value_or(pal.icon));
+    if (m_options.icon != RibbonIcon::none) {
+        RibbonIcons::paint(p, m_options.icon, QRectF(x, (rect.height() - kIcon) / 2, kIcon, kIcon),
+                           m_options.iconColor.value_or(pal.icon));
         x += kIcon + 8;
     }
     const QFontMetrics fm(labelFont());
     const double textWidth = rect.width() - x - kSidePad;
     p.setPen(pal.text);
     p.setFont(labelFont());
-    if (m_spec.subtitle.isEmpty()) {
+    if (m_options.subtitle.isEmpty()) {
         p.drawText(QRectF(x, 0, textWidth, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   fm.elidedText(m_spec.label, Qt::ElideRight, int(textWidth)));
+                   fm.elidedText(m_options.label, Qt::ElideRight, int(textWidth)));
         return;
     }
     const QFontMetrics sm(subtitleFont());
     const double top = (rect.height() - fm.height() - sm.height()) / 2;
     p.drawText(QRectF(x, top, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(m_spec.label, Qt::ElideRight, int(textWidth)));
+               fm.elidedText(m_options.label, Qt::ElideRight, int(textWidth)));
     p.setFont(subtitleFont());
     p.setPen(pal.textMuted);
     p.drawText(QRectF(x, top + fm.height(), textWidth, sm.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(m_spec.subtitle, Qt::ElideRight, int(textWidth)));
+               sm.elidedText(m_options.subtitle, Qt::ElideRight, int(textWidth)));
 }
 
 RibbonMenuHeader::RibbonMenuHeader(const QString& title, QWidget* parent)

@@ -17,7 +17,7 @@ class RibbonMenuItem : public HoverSurface
     Q_OBJECT
 
 public:
-    struct Spec
+    struct Options
     {
         QString label{};
         Action action{};
@@ -31,11 +31,11 @@ public:
         std::optional<QFont> labelFont{};
     };
 
-    explicit RibbonMenuItem(Spec spec, QWidget* parent = nullptr);
+    explicit RibbonMenuItem(Options options, QWidget* parent = nullptr);
 
-    const Spec& spec() const { return m_spec; }
-    QString label() const { return m_spec.label; }
-    bool isMarked() const { return m_spec.mark; }
+    const Options& options() const { return m_options; }
+    QString label() const { return m_options.label; }
+    bool isMarked() const { return m_options.mark; }
 
     QSize sizeHint() const override;
 
@@ -46,7 +46,7 @@ protected:
 private:
     QFont labelFont() const;
 
-    Spec m_spec;
+    Options m_options;
 };
 
 // A section title inside a menu, on a tinted band.

@@ -23,40 +23,40 @@ QFont labelFont()
 
 } // namespace
 
-RibbonSmallButton::RibbonSmallButton(Spec spec, QWidget* parent)
+RibbonSmallButton::RibbonSmallButton(Options options, QWidget* parent)
     : HoverSurface(parent)
-    , m_spec(std::move(spec))
+    , m_options(std::move(options))
 {
-    setAction(m_spec.action);
-    setActive(m_spec.active);
-    RibbonTooltip::attach(this, m_spec.tooltip, m_spec.shortcut);
-    setAccessibleName(m_spec.tooltip);
+    setAction(m_options.action);
+    setActive(m_options.active);
+    RibbonTooltip::attach(this, m_options.tooltip, m_options.shortcut);
+    setAccessibleName(m_options.tooltip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void RibbonSmallButton::setLabel(const QString& label)
 {
-    m_spec.label = label;
+    m_options.label = label;
     updateGeometry();
     update();
 }
 
 void RibbonSmallButton::setIconColor(std::optional<QColor> color)
 {
-    m_spec.iconColor = color;
+    m_options.iconColor = color;
     update();
 }
 
 void RibbonSmallButton::setIcon(RibbonIcon icon)
 {
-    m_spec.icon = icon;
+    m_options.icon = icon;
     update();
 }
 
 void RibbonSmallButton::setTooltip(const QString& title, const QString& shortcut)
 {
-    m_spec.tooltip = title;
-    m_spec.shortcut = shortcut;
+    m_options.tooltip = title;
+    m_options.shortcut = shortcut;
     RibbonTooltip::attach(this, title, shortcut);
     setAccessibleName(title);
 }
@@ -65,9 +65,9 @@ QSize RibbonSmallButton::sizeHint() const
 {
     const bool dense = DenseScope::isDense(this);
     int w = kIcon;
-    if (!m_spec.label.isEmpty())
-        w += 5 + QFontMetrics(labelFont()).horizontalAdvance(m_spec.label);
-    if (m_spec.menu)
+    if (!m_options.label.isEmpty())
+        w += 5 + QFontMetrics(labelFont()).horizontalAdvance(m_options.label);
+    if (m_options.menu)
         w += 2 + kChevron;
     w += padded() ? 2 * kPad : 8;
     return {std::max(26, w), dense ? kDenseHeight : kHeight};
@@ -79,21 +79,21 @@ void RibbonSmallButton::paintContent(QPainter& p, const QRectF& rect)
     const int iconSide = std::min(kIcon, int(rect.height()) - 2);
     double x = padded() ? kPad : (rect.width() - iconSide) / 2;
     const QRectF iconRect(x, (rect.height() - iconSide) / 2, iconSide, iconSide);
-    if (m_spec.customIcon)
-        m_spec.customIcon(p, iconRect);
+    if (m_options.customIcon)
+        m_options.customIcon(p, iconRect);
     else
-        RibbonIcons::paint(p, m_spec.icon, iconRect, m_spec.iconColor.value_or(pal.icon));
+        RibbonIcons::paint(p, m_options.icon, iconRect, m_options.iconColor.value_or(pal.icon));
     x += iconSide;
-    if (!m_spec.label.isEmpty()) {
+    if (!m_options.label.isEmpty()) {
         x += 5;
         p.setFont(labelFont());
         p.setPen(pal.text);
-        const int tw = QFontMetrics(labelFont()).horizontalAdvance(m_spec.label);
+        const int tw = QFontMetrics(labelFont()).horizontalAdvance(m_options.label);
         p.drawText(QRectF(x, 0, tw + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_spec.label);
+                   m_options.label);
         x += tw;
     }
-    if (m_spec.menu) {
+    if (m_options.menu) {
         x += 2;
         RibbonIcons::paint(p, RibbonIcon::chevronDown,
                            QRectF(x, (rect.height() - kChevron) / 2, kChevron, kChevron),

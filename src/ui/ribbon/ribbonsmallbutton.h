@@ -18,7 +18,7 @@ class RibbonSmallButton : public HoverSurface
     Q_OBJECT
 
 public:
-    struct Spec
+    struct Options
     {
         RibbonIcon icon = RibbonIcon::none;
         QString tooltip{};
@@ -31,11 +31,11 @@ public:
         IconPainter customIcon{};
     };
 
-    explicit RibbonSmallButton(Spec spec, QWidget* parent = nullptr);
+    explicit RibbonSmallButton(Options options, QWidget* parent = nullptr);
 
-    const Spec& spec() const { return m_spec; }
-    QString label() const { return m_spec.label; }
-    QString tooltipTitle() const { return m_spec.tooltip; }
+    const Options& options() const { return m_options; }
+    QString label() const { return m_options.label; }
+    QString tooltipTitle() const { return m_options.tooltip; }
     void setLabel(const QString& label);
     void setIconColor(std::optional<QColor> color);
     void setIcon(RibbonIcon icon);
@@ -52,9 +52,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool padded() const { return !m_spec.label.isEmpty() || m_spec.menu; }
+    bool padded() const { return !m_options.label.isEmpty() || m_options.menu; }
 
-    Spec m_spec;
+    Options m_options;
 };
 
 // A small button whose active flag shows the on state of a format (bold, an alignment ...).
@@ -63,8 +63,8 @@ class RibbonToggle : public RibbonSmallButton
     Q_OBJECT
 
 public:
-    explicit RibbonToggle(Spec spec, QWidget* parent = nullptr)
-        : RibbonSmallButton(std::move(spec), parent)
+    explicit RibbonToggle(Options options, QWidget* parent = nullptr)
+        : RibbonSmallButton(std::move(options), parent)
     {
     }
 };

@@ -108,7 +108,7 @@ bool RibbonTabBar::isTabShown(RibbonTabId id) const
     return m_shown.at(id);
 }
 
-void RibbonTabBar::update(RibbonTabId effective, const EditorState& state, bool collapsed)
+void RibbonTabBar::setDisplay(RibbonTabId effective, const EditorState& state, bool collapsed)
 {
     m_logo->setVisible(collapsed);
     m_logoGap->setVisible(collapsed);

@@ -28,7 +28,7 @@ public:
 
     // Shows effective as selected, the contextual tabs whose flag state sets and, while the
     // ribbon is collapsed for display, the small logo.
-    void update(RibbonTabId effective, const EditorState& state, bool collapsed);
+    void setDisplay(RibbonTabId effective, const EditorState& state, bool collapsed);
 
     // Pointer-down on a tab, now or at a given time (milliseconds since the epoch).
     void onDown(RibbonTabId tab);

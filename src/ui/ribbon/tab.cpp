@@ -66,12 +66,12 @@ QColor Tab::textColor(bool selected, std::optional<QColor> contextual, bool dark
 
 QFont Tab::labelFont() const
 {
-    // Always measured semibold, so selecting a tab does not shift its neighbours.
     return AppTheme::font(13, m_selected ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize Tab::sizeHint() const
 {
+    // Measured semibold whatever the state, so selecting a tab does not shift its neighbours.
     const QFontMetrics fm(AppTheme::font(13, QFont::DemiBold));
     return {fm.horizontalAdvance(m_label) + 28, 34};
 }

@@ -177,6 +177,8 @@ QWidget* makeFailurePanel(QWidget* parent, const QString& error)
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message->setFont(AppTheme::font(14));
     message->setFixedWidth(520);
+    // A fixed-width wrapped label does not ask its layout for the height of all its lines.
+    message->setMinimumHeight(message->heightForWidth(520));
     message->setStyleSheet(QStringLiteral("color: %1;").arg(palette.textMuted.name()));
     layout->addSpacing(8);
     layout->addWidget(message, 0, Qt::AlignHCenter);

@@ -245,3 +245,22 @@ TEST(RibbonWithoutSettings, ReportsTheMissingSettingsService)
         EXPECT_STREQ(e.what(), "SettingsService.init() n'a pas été appelé.");
     }
 }
+
+TEST_F(RibbonTest, TransitionsSettleWithoutLeftovers)
+{
+    // Switching tabs fades the new content in while it rises into place.
+    app->setRibbonTab(RibbonTabId::layout);
+    QWidget* content = ribbon->body()->content();
+    ASSERT_TRUE(qobject_cast<PlaceholderTab*>(content));
+    EXPECT_TRUE(content->graphicsEffect());
+    EXPECT_TRUE(waitUntil([&] { return content->graphicsEffect() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return content->pos() == QPoint(0, 0); }));
+
+    // A contextual tab widens and fades in, then is sized by its label again.
+    state(R"("onArtText":true)");
+    Tab* art = bar()->tab(RibbonTabId::artText);
+    EXPECT_TRUE(art->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return art->graphicsEffect() == nullptr; }));
+    EXPECT_EQ(art->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_TRUE(waitUntil([&] { return art->width() == art->sizeHint().width(); }));
+}

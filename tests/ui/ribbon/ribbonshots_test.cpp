@@ -94,3 +94,19 @@ TEST_F(RibbonShots, HomeTabInBothThemesAndTheFontColourMenu)
         AppTheme::reset();
     }
 }
+
+TEST_F(RibbonShots, CollapsedWithContextualTabs)
+{
+    AppTheme::apply(false);
+    auto window = build();
+    Ribbon* ribbon = window->findChild<Ribbon*>();
+    state(R"("inTable":true,"onImage":true)");
+    app->setRibbonTab(RibbonTabId::table);
+    app->toggleRibbon();
+    ASSERT_TRUE(waitUntil([&] { return ribbon->isBodySettled(); }));
+    EXPECT_TRUE(ribbon->isCollapsedForDisplay());
+    const QImage image = shot(ribbon, "ribbon_collapsed_contextual");
+    EXPECT_TRUE(hasContent(image));
+    // Only the tab bar is left: the body's card is gone.
+    EXPECT_FALSE(ribbon->body()->isVisible());
+}

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include "localization.h"
 #include <QMimeData>
 #include <QDropEvent>
 #include <QTest>
@@ -94,13 +96,16 @@ protected:
         return path;
     }
 
-    MainShell* startShell(std::optional<QString> initialPath = std::nullopt)
+    MainShell* startShell(std::optional<QString> initialPath = std::nullopt,
+                          std::function<void(AppController::Options&)> adjust = {})
     {
         window = new QWidget;
         window->resize(1400, 900);
         AppController::Options options;
         options.editorAssetsDir = QStringLiteral(ORVEL_EDITOR_ASSETS);
         options.initialPath = initialPath;
+        if (adjust)
+            adjust(options);
         auto* shell = new MainShell(options, window);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -179,6 +184,29 @@ TEST_F(MainShellTest, ABoldClickMakesTheNextTypedTextBold)
     ASSERT_TRUE(waitUntil([&] { return pageHtml(app).contains("fort"); }));
     const QString html = pageHtml(app);
     EXPECT_TRUE(html.contains("<strong>fort</strong>")) << html.toStdString();
+}
+
+TEST_F(MainShellTest, AnEditorThatNeverStartsShowsTheFailurePanel)
+{
+    TempDir empty;
+    const QString path = writeOrvel("Ignore.orvel", "<p>x</p>");
+    MainShell* shell = startShell(path, [&](AppController::Options& o) {
+        o.editorAssetsDir = empty.path();
+        o.bridge.readyTimeout = std::chrono::milliseconds(800);
+    });
+    AppController& app = shell->controller();
+    EXPECT_EQ(app.status(), EditorStatus::error);
+    EXPECT_EQ(app.error(), "L'éditeur n'a pas pu démarrer (délai dépassé).");
+    QWidget* failure = shell->editorArea()->failurePanel();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    auto* message = failure->findChild<QLabel*>("editorFailedMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), S::current().editorFailedMessage() + "\n\n" + app.error());
+    EXPECT_EQ(shell->editorArea()->loadingPanel(), nullptr);
+    // The command-line document waits for an editor that is not there.
+    EXPECT_FALSE(app.doc().hasDocument());
+    shot(window, "mainwindow-editor-failed");
 }
 
 TEST_F(MainShellTest, ShortcutsFromTheWindowAndFromThePage)
