@@ -6,7 +6,9 @@
 #include "orvelformat.h"
 #include "ovtheme.h"
 #include "portablepaths.h"
+#include "colorpickerbutton.h"
 #include "ribbon.h"
+#include "ribbondropdown.h"
 #include "ribbonsmallbutton.h"
 #include "settingsservice.h"
 #include "testsupport.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QPainter>
 #include <QLabel>
 #include "localization.h"
 #include <QMimeData>
@@ -330,4 +333,27 @@ TEST_F(MainShellTest, Screenshots)
     app.showFind(FindMode::replace);
     QTest::qWait(400);
     shot(window, "mainwindow-dark-find");
+    app.setFind(std::nullopt);
+
+    // A colour menu is a window of its own: drawn over the main window's picture.
+    for (bool dark : {true, false}) {
+        app.setDarkMode(dark);
+        ASSERT_TRUE(waitUntil([&] { return AppTheme::isDark() == dark; }));
+        QTest::qWait(300);
+        auto* home = shell->ribbon()->findChild<HomeTab*>();
+        ASSERT_NE(home, nullptr);
+        RibbonDropdown* colors = home->colorButton(ColorKind::text)->dropdown();
+        colors->open();
+        ASSERT_TRUE(waitUntil([&] { return colors->popup() && colors->popup()->isVisible(); }));
+        QTest::qWait(200);
+        QImage picture = window->grab().toImage();
+        QPainter painter(&picture);
+        painter.drawPixmap(colors->popup()->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()),
+                           colors->popup()->grab());
+        painter.end();
+        if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty())
+            picture.save(folder + (dark ? "/mainwindow-dark-colormenu.png"
+                                        : "/mainwindow-light-colormenu.png"));
+        colors->close();
+    }
 }
