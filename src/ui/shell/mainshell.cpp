@@ -257,6 +257,13 @@ void EditorArea::updateFind()
         place();
         m_findPanel->show();
         m_findPanel->raise();
+        // Slides in from slightly above its place.
+        auto* slide = new QPropertyAnimation(m_findPanel, "pos", m_findPanel);
+        slide->setDuration(220);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setStartValue(m_findPanel->pos() - QPoint(0, 10));
+        slide->setEndValue(m_findPanel->pos());
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
 }
 
