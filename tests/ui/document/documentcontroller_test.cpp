@@ -9,6 +9,7 @@
 #include "portablepaths.h"
 #include "settingsservice.h"
 #include "testsupport.h"
+#include "uitesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,60 +27,6 @@ using namespace orvel;
 using namespace orvel::test;
 
 namespace {
-
-// Starts a task; the value fills in when it finishes.
-template<typename T>
-struct Run
-{
-    bool done = false;
-    std::optional<T> value;
-};
-
-template<typename T>
-QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Run<T>> out)
-{
-    out->value = co_await task;
-    out->done = true;
-}
-
-QCoro::Task<void> collectVoid(QCoro::Task<void> task, std::shared_ptr<Run<bool>> out)
-{
-    co_await task;
-    out->value = true;
-    out->done = true;
-}
-
-template<typename T>
-std::shared_ptr<Run<T>> start(QCoro::Task<T>&& task)
-{
-    auto out = std::make_shared<Run<T>>();
-    collect(std::move(task), out);
-    return out;
-}
-
-std::shared_ptr<Run<bool>> startVoid(QCoro::Task<void>&& task)
-{
-    auto out = std::make_shared<Run<bool>>();
-    collectVoid(std::move(task), out);
-    return out;
-}
-
-// Waits for the modal dialog with that name and presses one of its buttons.
-bool answer(const QString& dialogName, const QString& buttonName)
-{
-    QDialog* dialog = nullptr;
-    waitUntil([&] {
-        dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        return dialog && dialog->objectName() == dialogName && dialog->isVisible();
-    });
-    if (!dialog || dialog->objectName() != dialogName)
-        return false;
-    auto* button = dialog->findChild<QAbstractButton*>(buttonName);
-    if (!button)
-        return false;
-    button->click();
-    return true;
-}
 
 QString dialogText(QDialog* dialog)
 {

@@ -12,6 +12,7 @@
 #include "ribbonsmallbutton.h"
 #include "settingsservice.h"
 #include "testsupport.h"
+#include "uitesting.h"
 #include "titlebar.h"
 
 #include <QAbstractButton>
@@ -54,22 +55,6 @@ QString pageHtml(AppController& app)
     collectText(app.bridge().getHtml(), out);
     waitUntil([&] { return out->done; }, 20000);
     return out->value;
-}
-
-bool answer(const QString& dialogName, const QString& buttonName)
-{
-    QDialog* dialog = nullptr;
-    waitUntil([&] {
-        dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        return dialog && dialog->objectName() == dialogName && dialog->isVisible();
-    });
-    if (!dialog || dialog->objectName() != dialogName)
-        return false;
-    auto* button = dialog->findChild<QAbstractButton*>(buttonName);
-    if (!button)
-        return false;
-    button->click();
-    return true;
 }
 
 // The real shell in a top-level window, with its own data folder and settings.
