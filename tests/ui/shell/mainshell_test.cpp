@@ -156,6 +156,15 @@ TEST_F(MainShellTest, OpensTheCommandLineDocumentTypesSavesAndReopens)
     EXPECT_EQ(shell->titleBar()->text(), QString("Lettre  —  ORVEL WORD"));
     const LoadedDocument reread = DocumentService::instance().open(path, [](const QString&) {});
     EXPECT_TRUE(reread.html.contains("Salut")) << reread.html.toStdString();
+
+    // Reopened in the window, from a blank page.
+    auto closed = startVoid(app.doc().closeDocument());
+    ASSERT_TRUE(waitUntil([&] { return closed->done; }));
+    ASSERT_FALSE(pageHtml(app).contains("Salut"));
+    auto opened = startVoid(app.doc().open(path));
+    ASSERT_TRUE(waitUntil([&] { return opened->done; }, 20000));
+    EXPECT_TRUE(pageHtml(app).contains("Salut"));
+    EXPECT_EQ(shell->titleBar()->text(), QString("Lettre  —  ORVEL WORD"));
 }
 
 TEST_F(MainShellTest, ABoldClickMakesTheNextTypedTextBold)
