@@ -376,11 +376,31 @@ void MainShell::build()
 
 void MainShell::rebuild()
 {
+    // A change between light and dark fades from the old picture of the window over 220 ms.
+    QLabel* fade = nullptr;
+    if (AppTheme::isApplied() && AppTheme::isDark() != m_app->settings().darkMode && isVisible()) {
+        fade = new QLabel(this);
+        fade->setPixmap(grab());
+        fade->setGeometry(rect());
+        fade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     delete m_titleBar;
     delete m_ribbon;
     delete m_statusBar;
     build();
     m_editorArea->rebuild();
+    if (fade) {
+        fade->show();
+        fade->raise();
+        auto* effect = new QGraphicsOpacityEffect(fade);
+        fade->setGraphicsEffect(effect);
+        auto* animation = new QPropertyAnimation(effect, "opacity", fade);
+        animation->setDuration(220);
+        animation->setStartValue(1.0);
+        animation->setEndValue(0.0);
+        connect(animation, &QPropertyAnimation::finished, fade, &QObject::deleteLater);
+        animation->start();
+    }
     if (m_window)
         m_window->update();
     emit rebuilt();
