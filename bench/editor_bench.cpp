@@ -1,12 +1,14 @@
 // Editor page timings through the real bridge and page, offscreen: load time of generated
 // documents and key-to-paint while typing. A program run by hand, see bench/README.md.
 //
-//   editor_bench [pages...] [--keys N] [--runs N]
+//   editor_bench [pages...] [--keys N] [--runs N] [--inline-html]
 #include "editorbridge.h"
+#include "editorpage.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QWebEngineView>
@@ -18,7 +20,12 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 using namespace orvel;
 
@@ -165,10 +172,36 @@ std::vector<double> numbers(const Json& array)
     return v;
 }
 
+// CPU time used so far by the page's process and by this one (every thread), in ms: unlike the
+// elapsed times it hardly moves when other work shares the machine. Linux only; 0 elsewhere.
+double processCpuMs(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // After "pid (name) ": state is field 3; utime and stime are fields 14 and 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+#else
+    Q_UNUSED(pid);
+    return 0;
+#endif
+}
+
+double cpuMs(EditorBridge& bridge)
+{
+    return processCpuMs(bridge.page()->renderProcessPid())
+           + processCpuMs(QCoreApplication::applicationPid());
+}
+
 struct Load
 {
     double answerMs;  // the page has answered setHtml
     double statsMs;   // the "stats" that count the last page have arrived
+    double cpuMs;     // CPU time of both processes until then
 };
 
 // setHtml until the "stats" that count the last page; waits for the page to settle first.
@@ -177,13 +210,14 @@ Load load(EditorBridge& bridge, const QString& html, int pages)
     run(bridge.setHtml(QStringLiteral("<p>vide</p>")));
     if (!waitUntil([&] { return bridge.stats().pages == 1; }, 30000))
         throw std::runtime_error("empty document still has several pages");
+    const double cpu0 = cpuMs(bridge);
     QElapsedTimer t;
     t.start();
     run(bridge.setHtml(html));
     const double answered = double(t.nsecsElapsed()) / 1e6;
     if (!waitUntil([&] { return bridge.stats().pages == pages; }, 120000))
         throw std::runtime_error("page count never reached");
-    return {answered, double(t.nsecsElapsed()) / 1e6};
+    return {answered, double(t.nsecsElapsed()) / 1e6, cpuMs(bridge) - cpu0};
 }
 
 } // namespace
@@ -200,12 +234,16 @@ int main(int argc, char** argv)
     std::vector<int> targets;
     int keys = 100;
     int runs = 5;
+    // Every document inside the request's script text, never through the web channel.
+    bool inlineHtml = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--keys") && i + 1 < args.size())
             keys = args[++i].toInt();
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--inline-html"))
+            inlineHtml = true;
         else
             targets.push_back(args[i].toInt());
     }
@@ -217,6 +255,8 @@ int main(int argc, char** argv)
     // A typing probe of many keys on a long document can take longer than a user request.
     EditorBridge::Options options;
     options.requestTimeout = std::chrono::minutes(10);
+    if (inlineHtml)
+        options.channelHtmlFrom = std::numeric_limits<qsizetype>::max();
     EditorBridge bridge(options);
     bridge.view()->resize(1280, 900);
     bridge.view()->show();
@@ -245,9 +285,11 @@ int main(int argc, char** argv)
         std::printf("Bridge round trip with a 2 MB argument: p50 %.1f ms\n\n",
                     percentile(trips, 50));
     }
-    std::printf("| Pages | HTML | setHtml answered p50 | Load p50 | Load max | "
-                "Key→paint end p50 / p95 | Key→paint middle p50 / p95 |\n"
-                "|---|---|---|---|---|---|---|\n");
+    std::printf("| Pages | HTML | setHtml answered p50 | Load p50 | Load max | Load CPU p50 | "
+                "Key→paint end p50 / p95 | Key→paint middle p50 / p95 | "
+                "Frame work end p50 / p95 | Frame work middle p50 / p95 | "
+                "CPU per key end / middle |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const int target : targets) {
         try {
             // Calibrate the number of sections once on the real layout.
@@ -268,26 +310,43 @@ int main(int argc, char** argv)
                 throw std::runtime_error("stats and layout disagree on the page count");
             std::vector<double> loads;
             std::vector<double> answers;
+            std::vector<double> loadCpu;
             for (int r = 0; r < runs; ++r) {
                 const Load l = load(bridge, html, pages);
                 loads.push_back(l.statsMs);
                 answers.push_back(l.answerMs);
+                loadCpu.push_back(l.cpuMs);
             }
+            // Key to paint: each key right after the previous frame, so it waits for the next
+            // frame to begin as well. Frame work: each key as a frame begins, timed to the end
+            // of that frame (the key, repagination, style, layout and paint).
             std::vector<double> paint[2];
+            std::vector<double> frame[2];
+            double keyCpu[2] = {0, 0};
             const char* const where[] = {"end", "middle"};
             for (int w = 0; w < 2; ++w) {
+                const double cpu0 = cpuMs(bridge);
                 const Json result = run(bridge.request(
                     QStringLiteral("perfProbe"),
                     {{"action", "typing"}, {"where", where[w]}, {"keys", keys}}));
                 paint[w] = numbers(result.value("keyToPaintMs", Json::array()));
+                keyCpu[w] = (cpuMs(bridge) - cpu0) / std::max(1, keys);
+                const Json inFrame = run(bridge.request(
+                    QStringLiteral("perfProbe"),
+                    {{"action", "typing"}, {"where", where[w]}, {"keys", keys},
+                     {"at", "frameStart"}}));
+                frame[w] = numbers(inFrame.value("keyToPaintMs", Json::array()));
             }
-            std::printf("| %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.1f / %.1f ms | "
-                        "%.1f / %.1f ms |\n",
+            std::printf("| %d | %.1f MB | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.1f / %.1f ms | "
+                        "%.1f / %.1f ms | %.1f / %.1f ms | %.1f / %.1f ms | %.1f / %.1f ms |\n",
                         pages, double(html.toUtf8().size()) / 1e6, percentile(answers, 50),
                         percentile(loads, 50),
-                        *std::max_element(loads.begin(), loads.end()), percentile(paint[0], 50),
-                        percentile(paint[0], 95), percentile(paint[1], 50),
-                        percentile(paint[1], 95));
+                        *std::max_element(loads.begin(), loads.end()), percentile(loadCpu, 50),
+                        percentile(paint[0], 50), percentile(paint[0], 95),
+                        percentile(paint[1], 50), percentile(paint[1], 95),
+                        percentile(frame[0], 50), percentile(frame[0], 95),
+                        percentile(frame[1], 50), percentile(frame[1], 95), keyCpu[0],
+                        keyCpu[1]);
             std::fflush(stdout);
         } catch (const std::exception& e) {
             std::printf("| %d | failed: %s |\n", target, e.what());

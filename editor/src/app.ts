@@ -9,7 +9,7 @@ import {
 } from './commands/registry';
 import { editorState, type DefaultFont } from './editorstate';
 import { toExportHtml } from './exporthtml';
-import { connectHost, log, post } from './host/channel';
+import { connectHost, log, post, takePayload } from './host/channel';
 import type { Layout } from './layout/paginate';
 import { StatsCounter } from './layout/stats';
 import { FindHighlight } from './plugins/find';
@@ -317,7 +317,10 @@ export class EditorApp {
       }),
       getText: (e) => e.getText({ blockSeparator: '\n' }),
       setHtml: async (_e, a) => {
-        this.setHtml(argString(a, 'html'));
+        // A large document comes through the channel rather than inside the request.
+        const html = a.htmlRef !== undefined ? await takePayload(argNumber(a, 'htmlRef'))
+          : argString(a, 'html');
+        this.setHtml(html);
         await this.afterLayout();
         return null;
       },

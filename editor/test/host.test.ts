@@ -41,6 +41,37 @@ describe('host channel', () => {
   });
 });
 
+describe('payloads', () => {
+  it.each([
+    ['a text set aside', 'texte é 😀', 'texte é 😀'],
+    ['nothing under that id', null, 'no longer available'],
+    ['something that is not text', [], 'no longer available'],
+  ] as const)('%s', async (_name, answer, expected) => {
+    const asked: number[] = [];
+    const w = window as W;
+    w.qt = { webChannelTransport: {} };
+    w.QWebChannel = function QWebChannel(_t: unknown, ready: (c: unknown) => void) {
+      ready({ objects: { host: {
+        postMessage: () => {},
+        takePayload: (id: number, done: (v: unknown) => void) => {
+          asked.push(id);
+          setTimeout(() => done(answer), 0);
+        },
+      } } });
+    };
+    const ch = await import('../src/host/channel');
+    const taken = ch.takePayload(3);
+    if (typeof answer === 'string') await expect(taken).resolves.toBe(expected);
+    else await expect(taken).rejects.toThrow(expected);
+    expect(asked).toEqual([3]);
+  });
+
+  it('outside the program there is nothing to take', async () => {
+    const ch = await import('../src/host/channel');
+    await expect(ch.takePayload(1)).rejects.toThrow();
+  });
+});
+
 describe('shortcuts', () => {
   const key = (k: string, mods: Partial<KeyboardEvent> = {}) =>
     shortcutOf({ key: k, ctrlKey: true, metaKey: false, shiftKey: false, altKey: false, ...mods });

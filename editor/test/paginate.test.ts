@@ -22,6 +22,9 @@ describe('layoutBlocks', () => {
     { name: 'overflow into the gap', blocks: [b(10), b(90), b(10)], spacer: [0, 110, 30], page: [0, 1, 2], pages: 3 },
     // Ends at 200, exactly the end of sheet 2's text area: the next block starts sheet 3.
     { name: 'tall first block stays on the first sheet', blocks: [b(200), b(5)], spacer: [0, 40], page: [0, 2], pages: 3 },
+    // A row that starts sheet 2 gets its table's 10 px header above it: 120 + 10 - 60.
+    { name: 'a repeated header above a row that starts a sheet', blocks: [b(30), b(30), { ...b(30), repeat: 10 }], spacer: [0, 0, 70], page: [0, 0, 1], pages: 2 },
+    { name: 'no repeated header on a row that fits', blocks: [b(30), { ...b(30), repeat: 10 }], spacer: [0, 0], page: [0, 0], pages: 1 },
     { name: 'zero and broken heights take no room', blocks: [b(0), b(NaN), b(-5), b(10)], spacer: [0, 0, 0, 0], page: [0, 0, 0, 0], pages: 1 },
   ];
   for (const c of cases) {
@@ -71,6 +74,22 @@ describe('layoutBlocks', () => {
       const full = layoutBlocks(edited, geo);
       const partial = layoutBlocks(edited, geo, before, k);
       expect(partial).toEqual(full);
+    }
+    // Edits that insert, remove or resize blocks, laid out again from the edit with the untouched
+    // blocks after it named as the tail: the walk stops once it meets the previous one.
+    const geo0 = { ...g, pageHeight: 400, marginTop: 40, marginBottom: 40 };
+    const edits: Array<[string, number, number, BlockInput[]]> = [
+      ['one block grows a little', 120, 1, [b(blocks[120].height + 3)]],
+      ['one block grows by a sheet', 120, 1, [b(blocks[120].height + 330)]],
+      ['one block shrinks', 57, 1, [b(0)]],
+      ['blocks inserted', 10, 0, [b(30), b(30, true), b(5)]],
+      ['blocks removed', 200, 7, []],
+      ['the last block changes', 399, 1, [b(60)]],
+    ];
+    for (const [name, at, removed, inserted] of edits) {
+      const edited = [...blocks.slice(0, at), ...inserted, ...blocks.slice(at + removed)];
+      const tail = { start: at + inserted.length, delta: inserted.length - removed };
+      expect(layoutBlocks(edited, geo0, before, at, tail), name).toEqual(layoutBlocks(edited, geo0));
     }
     // Blocks removed at the end: the stored entries past the end are dropped.
     const shorter = blocks.slice(0, 300);

@@ -15,15 +15,19 @@ const original = HTMLElement.prototype.getBoundingClientRect;
 beforeAll(() => {
   HTMLElement.prototype.getBoundingClientRect = function rect(this: HTMLElement) {
     const r = (top: number, height: number) => ({ top, bottom: top + height, height, left: 0, right: 100, width: 100, x: 0, y: top, toJSON() {} }) as DOMRect;
+    // Rows as tall as their text (one line each unless long), stacked without gaps.
+    const rowHeight = (el: Element) => (el.tagName === 'TR' ? lines(el) * LINE : LINE);
     if (this.tagName === 'TR' || this.tagName === 'LI') {
       const rows = Array.from(this.parentElement!.children).filter((c) => !c.classList.contains('ov-page-gap'));
-      return r(rows.indexOf(this) * LINE, LINE);
+      const top = rows.slice(0, rows.indexOf(this)).reduce((t, row) => t + rowHeight(row), 0);
+      return r(top, rowHeight(this));
     }
     if (this.tagName === 'UL' || this.tagName === 'OL') {
       return r(0, this.querySelectorAll(':scope > li').length * LINE);
     }
     if (this.classList.contains('tableWrapper')) {
-      return r(0, this.querySelectorAll('tr:not(.ov-page-gap)').length * LINE);
+      const rows = Array.from(this.querySelectorAll('tr:not(.ov-page-gap)'));
+      return r(0, rows.reduce((t, row) => t + rowHeight(row), 0));
     }
     return r(0, lines(this) * LINE);
   };
@@ -118,6 +122,49 @@ describe('pagination plugin', () => {
     // The text stays whole.
     expect(t.editor.getText()).toContain('r11');
     expect(t.editor.getHTML()).not.toContain('ov-page-gap');
+  });
+
+  it('a header row comes back above the rows that start a new sheet, as a read-only copy', async () => {
+    const rows = Array.from({ length: 12 }, (_, i) => `<tr><td><p>r${i}</p></td><td><p>s${i}</p></td></tr>`).join('');
+    const head = '<tr><th><p>Nom</p></th><th><p>Valeur</p></th></tr>';
+    const t = setup(`<p>a</p><p>b</p><table><tbody>${head}${rows}</tbody></table>`);
+    await t.settle();
+    // Header and r0-r4 fill sheet 1; r5 starts sheet 2 at 220, below a 20 px header copy.
+    const gap = t.editor.view.dom.querySelector<HTMLElement>('tr.ov-page-gap')!;
+    expect(gap.classList.contains('ov-head-repeat')).toBe(true);
+    expect(gap.nextElementSibling!.textContent).toBe('r5s5');
+    const cells = Array.from(gap.children) as HTMLElement[];
+    expect(cells.map((c) => c.textContent)).toEqual(['Nom', 'Valeur']);
+    expect(cells.map((c) => (c.firstElementChild as HTMLElement).style.height)).toEqual(['60px', '60px']);
+    expect(cells.map((c) => (c.lastElementChild as HTMLElement).style.height)).toEqual(['20px', '20px']);
+    expect(gap.contentEditable).toBe('false');
+    // r5-r11 (140 px) fill sheet 2 under the copy: two sheets, and the document is unchanged.
+    expect(t.paginator.current()!.pages).toBe(2);
+    expect(t.editor.getHTML().match(/Nom/g)).toHaveLength(1);
+    // Editing the header redraws its copy.
+    t.editor.commands.insertContentAt(t.editor.state.doc.child(0).nodeSize * 2 + 5, 'X');
+    await t.settle();
+    const copy = t.editor.view.dom.querySelector('tr.ov-head-repeat')!;
+    expect(copy.textContent).toBe(t.editor.view.dom.querySelector('th')!.textContent + 'Valeur');
+  });
+
+  it('a table row taller than a sheet starts a sheet, runs on, and the next row follows it', async () => {
+    // Rows: r0 and r1 of one line, then 12 lines (240 px, more than the 160 px of text), then r3.
+    const tall = 'z'.repeat(50 * 12);
+    const rows = ['r0', 'r1', tall, 'r3'].map((t) => `<tr><td><p>${t}</p></td></tr>`).join('');
+    const t = setup(`<p>a</p><table><tbody>${rows}</tbody></table><p>fin</p>`);
+    await t.settle();
+    // 60 px used on sheet 1: the tall row starts sheet 2 (100 px of text left + 20 + 20 + 20).
+    expect(t.gaps()).toEqual(['tr:160px']);
+    const gapRow = t.editor.view.dom.querySelector('tr.ov-page-gap')!;
+    expect(gapRow.nextElementSibling!.textContent).toBe(tall);
+    // From 220 to 460: over sheet 2's foot and the gap into sheet 3's text (440..600), where r3
+    // and the paragraph after the table go on below it.
+    expect(t.paginator.pageOfBlock(1, 2)).toBe(1);
+    expect(t.paginator.pageOfBlock(1, 3)).toBe(2);
+    expect(t.paginator.pageOfBlock(2)).toBe(2);
+    expect(t.paginator.current()!.pages).toBe(3);
+    expect(t.editor.getText()).toContain('r3');
   });
 
   it('a long list breaks between items', async () => {

@@ -6,6 +6,7 @@
 #include "portablepaths.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
@@ -229,9 +230,32 @@ QCoro::Task<QString> EditorBridge::getText()
 QCoro::Task<void> EditorBridge::setHtml(const QString& html)
 {
     Json args = Json::object();
-    args["html"] = html.toStdString();
+    if (html.size() < m_options.channelHtmlFrom) {
+        args["html"] = html.toStdString();
+        co_await request(QStringLiteral("setHtml"), args);
+        setDirty(false);
+        co_return;
+    }
+    // The page takes the text through the channel; it is released however the request ends.
+    const qint64 ref = m_host->addPayload(html);
+    struct Release
+    {
+        QPointer<HostChannel> host;
+        qint64 ref;
+        ~Release()
+        {
+            if (host)
+                host->dropPayload(ref);
+        }
+    } release{m_host, ref};
+    args["htmlRef"] = ref;
     co_await request(QStringLiteral("setHtml"), args);
     setDirty(false);
+}
+
+qsizetype EditorBridge::pendingPayloads() const
+{
+    return m_host ? m_host->pendingPayloads() : 0;
 }
 
 QCoro::Task<void> EditorBridge::applyPageSetup(const PageSetup& page)

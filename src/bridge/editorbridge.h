@@ -49,6 +49,9 @@ public:
     {
         std::chrono::milliseconds readyTimeout{30000};
         std::chrono::milliseconds requestTimeout{60000};
+        // setHtml hands a document of at least this many characters to the page through the web
+        // channel: sending it inside the script text costs far more (2 MB: over 100 ms).
+        qsizetype channelHtmlFrom = 64 * 1024;
         // Persistent web data; nothing gives webviewDir once the data folders exist, else an
         // off-the-record profile.
         std::optional<QString> storageDir;
@@ -100,6 +103,8 @@ public:
     void handleMessage(const QString& text);
 
     int pendingCount() const { return int(m_pending.size()); }
+    // Documents set aside for the page and not yet released.
+    qsizetype pendingPayloads() const;
     qint64 nextRequestId() const { return m_nextId; }
 
 signals:

@@ -572,3 +572,57 @@ TEST(EditorBridgeTestPage, ThePageCannotDeleteTheHostObject)
     EXPECT_TRUE(finish(bridge.request(QStringLiteral("delete"))).value.has_value());
     bridge.dispose();
 }
+
+TEST(EditorBridgeTestPage, LargeDocumentsGoThroughTheChannelOnce)
+{
+    test::TempDir dir;
+    // setHtml takes the text twice (the second take must find nothing) and keeps what arrived
+    // for the request "got".
+    test::writeTestPage(dir, QStringLiteral(R"(
+        const host = window.__host;
+        if (name === 'got') post({ type: 'result', id, value: window.__got });
+        else if (args.htmlRef === undefined) {
+          window.__got = { inline: args.html };
+          post({ type: 'result', id, value: null });
+        } else host.takePayload(args.htmlRef, (text) => host.takePayload(args.htmlRef, (again) => {
+          window.__got = { taken: text, again };
+          post({ type: 'result', id, value: null });
+        }));)"));
+    QByteArray page = dir.read(QStringLiteral("index.html"));
+    page.replace("window.post = post;", "window.post = post; window.__host = ch.objects.host;");
+    dir.write(QStringLiteral("index.html"), page);
+    EditorBridge::Options o = quick();
+    o.requestTimeout = 5s;
+    o.channelHtmlFrom = 10;
+    EditorBridge bridge(o);
+    ASSERT_FALSE(finish(bridge.attach(dir.path(), Qt::white)).error);
+
+    const QString longText = QStringLiteral("<p>« assez long » é 😀 \"%1\"</p>");
+    struct Case
+    {
+        const char* name;
+        QString html;
+        Json got;
+    };
+    const Case cases[] = {
+        {"short, inside the request", QStringLiteral("<p>x</p>"), Json{{"inline", "<p>x</p>"}}},
+        {"long, through the channel, once", longText,
+         Json{{"taken", longText.toStdString()}, {"again", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto set = finish(bridge.setHtml(c.html));
+        ASSERT_TRUE(set.done);
+        ASSERT_FALSE(set.error) << set.error->toStdString();
+        EXPECT_EQ(finish(bridge.request(QStringLiteral("got"))).value, c.got);
+        EXPECT_EQ(bridge.pendingPayloads(), 0);
+    }
+    // A document the page refuses without taking it is released all the same.
+    test::TempDir refusingDir;
+    test::writeTestPage(refusingDir, QStringLiteral("post({ type: 'result', id, error: 'non' });"));
+    EditorBridge refusing(o);
+    ASSERT_FALSE(finish(refusing.attach(refusingDir.path(), Qt::white)).error);
+    const auto refused = finish(refusing.setHtml(longText));
+    EXPECT_EQ(refused.error, QStringLiteral("non"));
+    EXPECT_EQ(refusing.pendingPayloads(), 0);
+}

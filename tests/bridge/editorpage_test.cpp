@@ -108,6 +108,19 @@ TEST_F(EditorPageTest, BecomesReadyAndReportsStatistics)
     EXPECT_EQ(s.charsNoSpaces, 18);
 }
 
+namespace {
+
+// Over the size from which setHtml hands the document over through the channel.
+QString longDocument()
+{
+    QString html;
+    for (int i = 0; i < 2500; ++i)
+        html += QStringLiteral("<p>paragraphe %1 é 😀 « texte »</p>").arg(i);
+    return html;
+}
+
+} // namespace
+
 TEST_F(EditorPageTest, SetHtmlThenGetHtmlGivesTheSameDocument)
 {
     const QString picture = QStringLiteral(
@@ -138,6 +151,9 @@ TEST_F(EditorPageTest, SetHtmlThenGetHtmlGivesTheSameDocument)
          {picture, QStringLiteral("squareLeft")}},
         {"page break", QStringLiteral("<p>un</p><p style=\"page-break-before: always\">deux</p>"),
          {QStringLiteral("un"), QStringLiteral("deux")}},
+        // Long enough to travel through the web channel rather than inside the script.
+        {"long document", longDocument(),
+         {QStringLiteral("paragraphe 0 é"), QStringLiteral("paragraphe 2499 é 😀")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +165,7 @@ TEST_F(EditorPageTest, SetHtmlThenGetHtmlGivesTheSameDocument)
         // Stored unchanged in native files: it must reload to the same document.
         setHtml(first);
         EXPECT_EQ(html(), first);
+        EXPECT_EQ(bridge().pendingPayloads(), 0);
     }
 }
 

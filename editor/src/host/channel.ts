@@ -26,6 +26,7 @@ export type ShortcutKey = 'save' | 'saveAs' | 'open' | 'new' | 'print' | 'find' 
 
 interface HostObject {
   postMessage(json: string): void;
+  takePayload?(id: number, done: (text: unknown) => void): void;
 }
 
 interface QtWindow {
@@ -80,4 +81,14 @@ export function post(message: HostMessage): void {
 
 export function log(level: 'info' | 'warn' | 'error', message: string): void {
   post({ type: 'log', level, message });
+}
+
+// A text the program set aside for a request (a whole document), fetched through the channel.
+export async function takePayload(id: number): Promise<string> {
+  await connectHost();
+  const take = host?.takePayload;
+  if (!host || !take) throw new Error('no program to take the document from');
+  const text = await new Promise<unknown>((resolve) => take.call(host, id, resolve));
+  if (typeof text !== 'string') throw new Error('document no longer available');
+  return text;
 }

@@ -16,6 +16,8 @@ export interface BlockInput {
   breakBefore: boolean;
   // A heading stays on the sheet of what follows it.
   keepWithNext?: boolean;
+  // Room above the block when it starts a sheet: a table's header row repeated above a row.
+  repeat?: number;
 }
 
 // Where the walk stands before a block: the next free y and whether that sheet has text yet.
@@ -50,12 +52,20 @@ function sane(h: number): number {
   return Number.isFinite(h) && h > 0 ? h : 0;
 }
 
-// Lays blocks out from index `from` on, reusing the earlier entries of `prev` unchanged.
+// The blocks at the end that are the same as at the end of the previous layout: from `start` on,
+// block k is the previous layout's block k - delta.
+export interface UnchangedTail {
+  start: number;
+  delta: number;
+}
+
+// Lays blocks out from index `from` on, reusing the earlier entries of `prev` unchanged. Within
+// `tail`, as soon as a block starts where it started before, the rest is the previous layout's.
 // A block that does not fit moves to the next sheet unless it already starts a sheet; a block
 // taller than a sheet starts a sheet and runs over the following ones, so nothing is lost and
 // the walk ends after blocks.length steps whatever the heights.
 export function layoutBlocks(
-  blocks: readonly BlockInput[], g: PageGeometry, prev?: Layout, from = 0,
+  blocks: readonly BlockInput[], g: PageGeometry, prev?: Layout, from = 0, tail?: UnchangedTail,
 ): Layout {
   const start = prev && from > 0 && from <= prev.before.length ? from : 0;
   const out: Layout = {
@@ -73,6 +83,17 @@ export function layoutBlocks(
     pt = { y: out.before[k].y + out.spacer[k] + sane(blocks[k].height), pageHasContent: true };
   }
   for (let k = start; k < blocks.length; k++) {
+    const j = tail && prev && k >= tail.start ? k - tail.delta : -1;
+    if (j >= 0 && j < prev!.before.length && Math.abs(prev!.before[j].y - pt.y) < 1e-6
+      && prev!.before[j].pageHasContent === pt.pageHasContent) {
+      for (let m = j; m < prev!.before.length; m++) {
+        out.before.push(prev!.before[m]);
+        out.spacer.push(prev!.spacer[m]);
+        out.page.push(prev!.page[m]);
+      }
+      out.pages = prev!.pages;
+      return out;
+    }
     const h = sane(blocks[k].height);
     let page = pageOf(pt.y, g);
     let top = pt.y;
@@ -100,6 +121,7 @@ export function layoutBlocks(
       page += 1;
       hasContent = false;
     }
+    if (top !== pt.y) top += sane(blocks[k].repeat ?? 0);
     out.before.push({ y: pt.y, pageHasContent: pt.pageHasContent });
     out.spacer.push(top - pt.y);
     out.page.push(page);

@@ -1,9 +1,11 @@
 import { Extension } from '@tiptap/core';
-import type { Node as PMNode } from '@tiptap/pm/model';
+import { DOMSerializer, type Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 
-import { layoutBlocks, type BlockInput, type Layout, type PageGeometry } from '../layout/paginate';
+import {
+  layoutBlocks, type BlockInput, type Layout, type PageGeometry, type UnchangedTail,
+} from '../layout/paginate';
 
 // Page flow: after each change, measure the top-level blocks from the first changed one on,
 // lay them out on sheets and push a block to the next sheet with a spacer widget before it.
@@ -55,6 +57,57 @@ function spacerWidget(pos: number, height: number, page: number, kind: UnitKind)
   }, { side: -1, key, ignoreSelection: true });
 }
 
+// Stable ids of header rows: a gap that repeats a header is redrawn when the header changes.
+const headerIds = new WeakMap<PMNode, number>();
+let nextHeaderId = 1;
+
+function headerId(row: PMNode): number {
+  let id = headerIds.get(row);
+  if (id === undefined) headerIds.set(row, id = nextHeaderId++);
+  return id;
+}
+
+// A table's first row when every cell of it is a header cell: it is repeated on each sheet the
+// table runs onto.
+export function headerRowOf(table: PMNode): PMNode | null {
+  if (table.type.name !== 'table' || table.childCount < 2) return null;
+  const row = table.child(0);
+  let all = row.childCount > 0;
+  row.forEach((cell) => {
+    if (cell.type.name !== 'tableHeader') all = false;
+  });
+  return all ? row : null;
+}
+
+// The gap row before the first row of a table on a new sheet: the rest of the sheet and the gap
+// above, a read-only copy of the header row below, each cell in its own column.
+function headerGapWidget(
+  pos: number, height: number, page: number, header: PMNode, repeat: number,
+): Decoration {
+  const key = `ovgap:head:${page}:${height.toFixed(2)}:${repeat.toFixed(2)}:${headerId(header)}`;
+  return Decoration.widget(pos, (view) => {
+    const serializer = DOMSerializer.fromSchema(view.state.schema);
+    const tr = document.createElement('tr');
+    tr.className = 'ov-page-gap ov-head-repeat';
+    tr.contentEditable = 'false';
+    header.forEach((cell) => {
+      const th = document.createElement('th');
+      const span = Number(cell.attrs.colspan) || 1;
+      if (span > 1) th.colSpan = span;
+      const fill = document.createElement('div');
+      fill.style.height = `${Math.max(0, height - repeat)}px`;
+      const copy = document.createElement('div');
+      copy.className = 'ov-head-copy';
+      copy.style.height = `${repeat}px`;
+      if (typeof cell.attrs.background === 'string') copy.style.backgroundColor = cell.attrs.background;
+      copy.append(serializer.serializeFragment(cell.content));
+      th.append(fill, copy);
+      tr.append(th);
+    });
+    return tr;
+  }, { side: -1, key, ignoreSelection: true });
+}
+
 // Tables break between rows, lists between items, quotes between paragraphs: each child of such
 // a block is a unit of the layout; any other block is one unit.
 const SPLIT_BLOCKS = new Set(['table', 'bulletList', 'orderedList', 'blockquote']);
@@ -74,6 +127,16 @@ interface Units {
   kind: UnitKind[];
   line: number[];
   firstOfBlock: number[];
+}
+
+interface BlockUnits {
+  // The heights these units were made from.
+  hs: number[];
+  inputs: BlockInput[];
+  // Widget position of each unit from the block's own position.
+  offs: number[];
+  kind: UnitKind[];
+  line: number[];
 }
 
 interface LineBox {
@@ -114,8 +177,10 @@ export function lineBoxes(el: HTMLElement): LineBox[] {
   return lines;
 }
 
-// The document position where line `line` of the text block at `blockPos` starts, found by
-// bisection on character positions (works off screen, unlike hit testing).
+// The document position where line `line` of the text block at `blockPos` starts (works off
+// screen, unlike hit testing). Plain text is searched in the DOM: the text node that reaches the
+// line, then the offset by bisection on its characters' boxes. With pictures among the text,
+// positions are bisected through the view instead.
 export function lineStart(view: EditorView, blockPos: number, line: number): number | null {
   const node = view.state.doc.nodeAt(blockPos);
   const el = view.nodeDOM(blockPos);
@@ -123,6 +188,36 @@ export function lineStart(view: EditorView, blockPos: number, line: number): num
   const lines = lineBoxes(el);
   const target = lines[line];
   if (!target) return null;
+  const inside = (pos: number | null) => (pos !== null && pos > blockPos + 1
+    && pos < blockPos + node.nodeSize - 1 ? pos : null);
+  if (!el.querySelector('img')) {
+    const range = document.createRange();
+    const topOf = (t: Text, offset: number) => {
+      range.setStart(t, offset);
+      range.setEnd(t, offset + 1);
+      const rects = range.getClientRects();
+      return rects.length ? rects[rects.length - 1].top : -Infinity;
+    };
+    const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const t = n as Text;
+      const len = t.data.length;
+      if (!len || topOf(t, len - 1) < target.top - 1) continue;
+      let lo = 0;
+      let hi = len - 1;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (topOf(t, mid) >= target.top - 1) hi = mid;
+        else lo = mid + 1;
+      }
+      try {
+        return inside(view.posAtDOM(t, lo));
+      } catch {
+        return null;
+      }
+    }
+    return null;
+  }
   let lo = blockPos + 1;
   let hi = blockPos + node.nodeSize - 1;
   const topAt = (pos: number) => {
@@ -138,7 +233,7 @@ export function lineStart(view: EditorView, blockPos: number, line: number): num
     if (topAt(mid) >= target.top - 1) hi = mid;
     else lo = mid + 1;
   }
-  return lo > blockPos + 1 && lo < blockPos + node.nodeSize - 1 ? lo : null;
+  return inside(lo);
 }
 
 // The first unit from which the new layout repeats the previous one over untouched blocks at the
@@ -164,8 +259,19 @@ export function unchangedUnitsFrom(
   return k;
 }
 
+// Where the untouched blocks at the end start among the units, and how far they moved.
+function tailOf(prevUnits: Units, units: Units, tailBlocks: number): UnchangedTail | undefined {
+  const blocks = units.firstOfBlock.length;
+  const delta = units.inputs.length - prevUnits.inputs.length;
+  // Nothing changed at all only when the block count is the same.
+  if (tailBlocks <= 0 || tailBlocks === Infinity && blocks !== prevUnits.firstOfBlock.length) return undefined;
+  const first = blocks - Math.min(tailBlocks, blocks);
+  return { start: first < blocks ? units.firstOfBlock[first] : units.inputs.length, delta };
+}
+
 export class Paginator {
   private heights = new WeakMap<PMNode, number[]>();
+  private blockUnits = new WeakMap<PMNode, BlockUnits>();
   private layout: Layout | null = null;
   private dirtyFrom = 0;
   // Blocks at the end untouched since the last layout: their spacers may be kept as mapped.
@@ -241,14 +347,15 @@ export class Paginator {
       if (i >= from && !this.heights.has(node)) missing++;
     });
     if (missing) this.measure(view, doc, positions, from, missing);
-    const units = this.unitsOf(doc, positions);
     const prevUnits = this.units;
+    const units = this.unitsOf(doc, positions, prevUnits, from);
     this.units = units;
     let fromUnit = from < doc.childCount ? units.firstOfBlock[from] : units.inputs.length;
     // A heading's place depends on the block after it.
     while (fromUnit > 0 && units.inputs[fromUnit - 1].keepWithNext) fromUnit--;
     const prev = this.layout;
-    const next = layoutBlocks(units.inputs, this.host.geometry(), prev ?? undefined, fromUnit);
+    const tail = prev && prevUnits ? tailOf(prevUnits, units, tailSame) : undefined;
+    const next = layoutBlocks(units.inputs, this.host.geometry(), prev ?? undefined, fromUnit, tail);
     this.layout = next;
     const keepFrom = prev && prevUnits
       ? unchangedUnitsFrom(prevUnits, prev, units, next, tailSame, fromUnit) : units.inputs.length;
@@ -269,40 +376,68 @@ export class Paginator {
 
   private units: Units | null = null;
 
-  private unitsOf(doc: PMNode, positions: number[]): Units {
+  // A block's units, rebuilt only when its node or its measured heights change.
+  private blockUnitsOf(node: PMNode): BlockUnits {
+    const hs = this.heights.get(node) ?? [0];
+    const hit = this.blockUnits.get(node);
+    if (hit && hit.hs === hs) return hit;
+    const bu: BlockUnits = { hs, inputs: [], offs: [], kind: [], line: [] };
+    const breakBefore = !!node.attrs.pageBreakBefore;
+    if (SPLIT_BLOCKS.has(node.type.name) && hs.length === node.childCount && node.childCount > 1) {
+      const kind: UnitKind = node.type.name === 'table' ? 'row' : 'item';
+      // A header row stays with the row after it and comes back above rows on later sheets.
+      const header = headerRowOf(node) ? hs[0] : 0;
+      node.forEach((_child, childOffset, r) => {
+        bu.inputs.push(r === 0
+          ? { height: hs[r], breakBefore, keepWithNext: header > 0 }
+          : { height: hs[r], breakBefore: false, repeat: header || undefined });
+        bu.offs.push(r === 0 ? 0 : 1 + childOffset);
+        bu.kind.push(r === 0 ? 'block' : kind);
+        bu.line.push(0);
+      });
+    } else if (node.isTextblock && hs.length > 1) {
+      const heading = node.type.name === 'heading';
+      hs.forEach((h, k) => {
+        // No first line alone at the foot of a sheet, no last line alone at the top of one.
+        const keepWithNext = heading || k === 0 || k === hs.length - 2;
+        bu.inputs.push({ height: h, breakBefore: k === 0 && breakBefore, keepWithNext });
+        bu.offs.push(0);
+        bu.kind.push(k === 0 ? 'block' : 'line');
+        bu.line.push(k);
+      });
+    } else {
+      const keepWithNext = node.type.name === 'heading';
+      bu.inputs.push({ height: hs.reduce((x, y) => x + y, 0), breakBefore, keepWithNext });
+      bu.offs.push(0);
+      bu.kind.push('block');
+      bu.line.push(0);
+    }
+    this.blockUnits.set(node, bu);
+    return bu;
+  }
+
+  // The units of the whole document: those of the blocks before `from` are the previous run's
+  // (same nodes, same positions), the rest come from the per-block cache.
+  private unitsOf(doc: PMNode, positions: number[], prev: Units | null, from: number): Units {
+    const keep = prev && from > 0 && from <= prev.firstOfBlock.length
+      ? (from < prev.firstOfBlock.length ? prev.firstOfBlock[from] : prev.inputs.length) : 0;
     const units: Units = {
-      inputs: [], pos: [], kind: [], line: [], firstOfBlock: new Array(doc.childCount),
+      inputs: prev && keep ? prev.inputs.slice(0, keep) : [],
+      pos: prev && keep ? prev.pos.slice(0, keep) : [],
+      kind: prev && keep ? prev.kind.slice(0, keep) : [],
+      line: prev && keep ? prev.line.slice(0, keep) : [],
+      firstOfBlock: prev && keep ? prev.firstOfBlock.slice(0, from) : [],
     };
-    doc.forEach((node, offset, i) => {
-      units.firstOfBlock[i] = units.inputs.length;
-      const hs = this.heights.get(node) ?? [0];
-      const breakBefore = !!node.attrs.pageBreakBefore;
-      if (SPLIT_BLOCKS.has(node.type.name) && hs.length === node.childCount && node.childCount > 1) {
-        const kind: UnitKind = node.type.name === 'table' ? 'row' : 'item';
-        node.forEach((_child, childOffset, r) => {
-          units.inputs.push({ height: hs[r], breakBefore: r === 0 && breakBefore });
-          units.pos.push(r === 0 ? positions[i] : offset + 1 + childOffset);
-          units.kind.push(r === 0 ? 'block' : kind);
-          units.line.push(0);
-        });
-      } else if (node.isTextblock && hs.length > 1) {
-        const heading = node.type.name === 'heading';
-        hs.forEach((h, k) => {
-          // No first line alone at the foot of a sheet, no last line alone at the top of one.
-          const keepWithNext = heading || k === 0 || k === hs.length - 2;
-          units.inputs.push({ height: h, breakBefore: k === 0 && breakBefore, keepWithNext });
-          units.pos.push(positions[i]);
-          units.kind.push(k === 0 ? 'block' : 'line');
-          units.line.push(k);
-        });
-      } else {
-        const keepWithNext = node.type.name === 'heading';
-        units.inputs.push({ height: hs.reduce((x, y) => x + y, 0), breakBefore, keepWithNext });
-        units.pos.push(positions[i]);
-        units.kind.push('block');
-        units.line.push(0);
+    for (let i = keep ? from : 0; i < doc.childCount; i++) {
+      units.firstOfBlock.push(units.inputs.length);
+      const bu = this.blockUnitsOf(doc.child(i));
+      for (let r = 0; r < bu.inputs.length; r++) {
+        units.inputs.push(bu.inputs[r]);
+        units.pos.push(positions[i] + bu.offs[r]);
+        units.kind.push(bu.kind[r]);
+        units.line.push(bu.line[r]);
       }
-    });
+    }
     return units;
   }
 
@@ -382,6 +517,13 @@ export class Paginator {
       for (let i = Math.max(from, 1); i < keepFrom; i++) {
         const h = next.spacer[i];
         if (h <= 0.01) continue;
+        const repeat = units.inputs[i].repeat ?? 0;
+        const header = units.kind[i] === 'row' && repeat > 0
+          ? headerRowOf(doc.resolve(units.pos[i]).parent) : null;
+        if (header) {
+          fresh.push(headerGapWidget(units.pos[i], h, next.page[i], header, repeat));
+          continue;
+        }
         if (units.kind[i] !== 'line') {
           fresh.push(spacerWidget(units.pos[i], h, next.page[i], units.kind[i]));
           continue;
@@ -468,3 +610,4 @@ export function createPagination(paginator: Paginator) {
     },
   });
 }
+

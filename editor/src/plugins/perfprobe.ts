@@ -17,10 +17,22 @@ export interface ProbeTarget {
 // posted from it is handled after.
 function nextPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => {
+    afterThisFrame().then(resolve);
+  }));
+}
+
+// From inside a frame (a rAF callback or its microtasks): resolves once that frame has been drawn.
+function afterThisFrame(): Promise<void> {
+  return new Promise((resolve) => {
     const ch = new MessageChannel();
     ch.port1.onmessage = () => resolve();
     ch.port2.postMessage(0);
-  }));
+  });
+}
+
+// Resolves at the start of the next frame, before it is drawn.
+function frameStart(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
 }
 
 function caretFor(editor: Editor, where: 'end' | 'middle'): number {
@@ -62,6 +74,10 @@ export async function perfProbe(app: ProbeTarget, args: Args): Promise<unknown> 
   }
   // 'caret' types where the selection already is.
   const where = argOneOf(args, 'where', ['end', 'middle', 'caret']);
+  // 'afterPaint': each key right after the previous key's frame, so it also waits for the next
+  // frame to begin. 'frameStart': each key as a frame begins, so the time is that frame's own
+  // work: the key, the repagination, style, layout and paint.
+  const at = args.at === undefined ? 'afterPaint' : argOneOf(args, 'at', ['afterPaint', 'frameStart']);
   const keys = Math.trunc(argNumber(args, 'keys', 1, 5000));
   if (!app.editor.state.doc.childCount) throw new ArgumentError('empty document');
   const view = app.editor.view;
@@ -77,11 +93,12 @@ export async function perfProbe(app: ProbeTarget, args: Args): Promise<unknown> 
   const scriptMs: number[] = [];
   const round = (v: number) => Math.round(v * 1000) / 1000;
   for (let i = 0; i < keys; i++) {
+    if (at === 'frameStart') await frameStart();
     const t0 = performance.now();
     typeKey(app.editor, text[i % text.length]);
     await app.afterLayout();
     scriptMs.push(round(performance.now() - t0));
-    await nextPaint();
+    await (at === 'frameStart' ? afterThisFrame() : nextPaint());
     keyToPaintMs.push(round(performance.now() - t0));
   }
   return { keyToPaintMs, scriptMs, pages: app.paginator.current()?.pages ?? 1 };

@@ -128,6 +128,8 @@ export class PageView {
 
   setPageCount(n: number): void {
     n = Math.max(1, n);
+    // Called after every layout: an unchanged count must not touch the desk's styles.
+    if (n === this.pageCount && this.sheets.children.length === n) return;
     while (this.sheets.children.length < n) {
       const i = this.sheets.children.length;
       const sheet = el('div', 'ov-sheet');
