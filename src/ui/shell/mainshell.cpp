@@ -1,6 +1,7 @@
 #include "mainshell.h"
 
 #include "documentcontroller.h"
+#include "edgeresizer.h"
 #include "findpanel.h"
 #include "localization.h"
 #include "ovtheme.h"
@@ -507,6 +508,8 @@ void MainShell::showEvent(QShowEvent* event)
         if (!m_window)
             m_window = window();
         m_window->installEventFilter(this);
+        if (m_window->windowFlags() & Qt::FramelessWindowHint)
+            new EdgeResizer(m_window);
     }
     if (!m_startRequested) {
         m_startRequested = true;
