@@ -7,6 +7,7 @@
 #include "localization.h"
 #include "orvelformat.h"
 #include "portablepaths.h"
+#include "printpreview.h"
 #include "settingsservice.h"
 #include "testsupport.h"
 #include "uitesting.h"
@@ -306,4 +307,44 @@ TEST_F(DocumentControllerTest, CancellingThePdfModeLeavesEverythingAsItWas)
     ASSERT_TRUE(waitUntil([&] { return opened->done; }));
     EXPECT_EQ(app->doc().title(), "Avant");
     EXPECT_EQ(app->doc().format(), DocFormat::orvel);
+}
+
+TEST_F(DocumentControllerTest, ExportsAPdfAndKeepsTheDocumentAsItWas)
+{
+    const QString path = writeOrvel("Export.orvel", "<h1>Titre</h1><p>Un paragraphe.</p>");
+    ASSERT_TRUE(openAndWait(path));
+    makeDirty();
+    app->doc().setPickers({.pickDocument = {},
+                           .saveDocument = [&](QWidget*, DocFormat format, const QString&,
+                                               const QString& name) -> std::optional<QString> {
+                               return FileDialogs::withExtension(dir.file(name), format);
+                           }});
+    auto saved = start(app->doc().saveAsFormat(DocFormat::pdf));
+    QDialog* info = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        info = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return info && info->objectName() == "infoDialog";
+    }, 120000));
+    EXPECT_TRUE(dialogText(info).contains(dir.file("Export.pdf")));
+    ASSERT_TRUE(answer("infoDialog", "ok"));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }));
+    EXPECT_FALSE(*saved->value);
+    EXPECT_TRUE(dir.read("Export.pdf").startsWith("%PDF"));
+    EXPECT_EQ(app->doc().path(), path);
+    EXPECT_EQ(app->doc().format(), DocFormat::orvel);
+    EXPECT_TRUE(app->doc().isDirty());
+}
+
+TEST_F(DocumentControllerTest, PrintPreviewShowsTheRenderedPages)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Apercu.orvel", "<p>Page un</p>")));
+    auto previewed = startVoid(app->doc().printPreview());
+    PrintPreview* preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        preview = host.findChild<PrintPreview*>();
+        return preview && preview->isVisible();
+    }, 120000));
+    EXPECT_EQ(preview->geometry(), host.rect());
+    preview->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return previewed->done; }));
 }
