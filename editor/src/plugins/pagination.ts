@@ -43,9 +43,15 @@ export function firstChangedBlock(a: PMNode, b: PMNode): number {
 
 type UnitKind = 'block' | 'row' | 'item' | 'line';
 
-function spacerWidget(pos: number, height: number, page: number, kind: UnitKind): Decoration {
+// A gap widget and the key it was made with: equal keys draw the same gap.
+interface Gap {
+  widget: Decoration;
+  key: string;
+}
+
+function spacerWidget(pos: number, height: number, page: number, kind: UnitKind): Gap {
   const key = `ovgap:${kind}:${page}:${height.toFixed(2)}`;
-  return Decoration.widget(pos, () => {
+  const widget = Decoration.widget(pos, () => {
     // Between table rows only a row may stand: a cell-less gap row cuts the table in two. Inside
     // a paragraph a block-level span starts the next sheet at a line start.
     const tag = kind === 'row' ? 'tr' : kind === 'line' ? 'span' : 'div';
@@ -55,6 +61,7 @@ function spacerWidget(pos: number, height: number, page: number, kind: UnitKind)
     d.style.height = `${height}px`;
     return d;
   }, { side: -1, key, ignoreSelection: true });
+  return { widget, key };
 }
 
 // Stable ids of header rows: a gap that repeats a header is redrawn when the header changes.
@@ -83,9 +90,9 @@ export function headerRowOf(table: PMNode): PMNode | null {
 // above, a read-only copy of the header row below, each cell in its own column.
 function headerGapWidget(
   pos: number, height: number, page: number, header: PMNode, repeat: number,
-): Decoration {
+): Gap {
   const key = `ovgap:head:${page}:${height.toFixed(2)}:${repeat.toFixed(2)}:${headerId(header)}`;
-  return Decoration.widget(pos, (view) => {
+  const widget = Decoration.widget(pos, (view) => {
     const serializer = DOMSerializer.fromSchema(view.state.schema);
     const tr = document.createElement('tr');
     tr.className = 'ov-page-gap ov-head-repeat';
@@ -106,6 +113,7 @@ function headerGapWidget(
     });
     return tr;
   }, { side: -1, key, ignoreSelection: true });
+  return { widget, key };
 }
 
 // Tables break between rows, lists between items, quotes between paragraphs: each child of such
@@ -509,9 +517,22 @@ export class Paginator {
     const endPos = keepFrom < units.pos.length ? units.pos[keepFrom] : doc.content.size + 1;
     let deco = state.deco;
     // Widgets sit at the start of their unit with side -1: the one of unit keepFrom is kept.
-    const old = deco.find(startPos, endPos, (attrs) => typeof attrs.key === 'string'
-      && attrs.key.startsWith('ovgap:')).filter((d) => d.from < endPos);
+    // find() asks the filter about each decoration in the order it returns them, so the keys
+    // collected there line up with the decorations found.
+    const foundKeys: string[] = [];
+    const found = deco.find(startPos, endPos, (attrs) => {
+      const gap = typeof attrs.key === 'string' && attrs.key.startsWith('ovgap:');
+      if (gap) foundKeys.push(attrs.key);
+      return gap;
+    });
+    const old = found.filter((d) => d.from < endPos);
+    const oldKeys = foundKeys.filter((_, i) => found[i].from < endPos);
     const fresh: Decoration[] = [];
+    const freshKeys: string[] = [];
+    const add = (gap: Gap) => {
+      fresh.push(gap.widget);
+      freshKeys.push(gap.key);
+    };
     if (show) {
       // The first unit never gets a spacer: it starts at the top of the first sheet.
       for (let i = Math.max(from, 1); i < keepFrom; i++) {
@@ -521,23 +542,22 @@ export class Paginator {
         const header = units.kind[i] === 'row' && repeat > 0
           ? headerRowOf(doc.resolve(units.pos[i]).parent) : null;
         if (header) {
-          fresh.push(headerGapWidget(units.pos[i], h, next.page[i], header, repeat));
+          add(headerGapWidget(units.pos[i], h, next.page[i], header, repeat));
           continue;
         }
         if (units.kind[i] !== 'line') {
-          fresh.push(spacerWidget(units.pos[i], h, next.page[i], units.kind[i]));
+          add(spacerWidget(units.pos[i], h, next.page[i], units.kind[i]));
           continue;
         }
         const at = lineStart(view, units.pos[i], units.line[i]);
         // A line that cannot be found gets its gap before the paragraph: what follows still
         // lands where the layout put it.
-        fresh.push(at === null ? spacerWidget(units.pos[i], h, next.page[i], 'block')
+        add(at === null ? spacerWidget(units.pos[i], h, next.page[i], 'block')
           : spacerWidget(at, h, next.page[i], 'line'));
       }
     }
     const same = old.length === fresh.length
-      && old.every((d, i) => d.from === fresh[i].from
-        && (d.spec as { key: string }).key === (fresh[i].spec as { key: string }).key);
+      && old.every((d, i) => d.from === fresh[i].from && oldKeys[i] === freshKeys[i]);
     if (same && prev) return;
     deco = deco.remove(old).add(doc, fresh);
     view.dispatch(view.state.tr.setMeta(paginationKey, { deco }).setMeta('addToHistory', false));
