@@ -171,6 +171,8 @@ QCoro::Task<bool> DocumentController::guarded(QCoro::Task<bool> flow)
     co_return false;
 }
 
+// The dialog closes when its last holder lets it go: at the end of the step that showed it, or
+// as a failure leaves that step.
 std::shared_ptr<ProgressHandle> DocumentController::showProgress(const QString& text)
 {
     QWidget* context = m_app.dialogContext();
@@ -225,23 +227,14 @@ QCoro::Task<bool> DocumentController::openFlow(QString path)
 
 QCoro::Task<void> DocumentController::openWithMode(QString path, PdfOpenMode mode)
 {
-    auto progress = showProgress(S::current().opening());
-    std::exception_ptr failure;
-    try {
-        const ProgressCallback report = progressTo(progress);
-        auto job = startWorker<LoadedDocument>(
-            [path, report, mode] { return DocumentService::instance().open(path, report, mode); });
-        LoadedDocument document = (co_await job).take();
-        co_await load(document);
-        addRecent(path);
-        rememberFolder(path);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (progress)
-        progress->close();
-    if (failure)
-        std::rethrow_exception(failure);
+    const auto progress = showProgress(S::current().opening());
+    const ProgressCallback report = progressTo(progress);
+    auto job = startWorker<LoadedDocument>(
+        [path, report, mode] { return DocumentService::instance().open(path, report, mode); });
+    LoadedDocument document = (co_await job).take();
+    co_await load(document);
+    addRecent(path);
+    rememberFolder(path);
 }
 
 QCoro::Task<void> DocumentController::openWithPicker(std::optional<QString> initialDirectory)
@@ -327,17 +320,15 @@ QCoro::Task<bool> DocumentController::saveFlow(bool interactive)
     m_saving = true;
     QPointer<DocumentController> self(this);
     const QString path = *m_path;
-    auto progress = showProgress(S::current().saving());
     std::exception_ptr failure;
     try {
+        const auto progress = showProgress(S::current().saving());
         co_await write(path, *m_format, progress);
         co_await m_app.bridge().markClean();
         addRecent(path);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (progress)
-        progress->close();
     if (self)
         m_saving = false;
     if (failure)
@@ -426,17 +417,10 @@ QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
     const auto chosen = m_pickers.saveDocument(context, format, folder, suggested);
     if (!chosen)
         co_return std::nullopt;
-    auto progress = showProgress(S::current().saving());
-    std::exception_ptr failure;
-    try {
+    {
+        const auto progress = showProgress(S::current().saving());
         co_await write(*chosen, format, progress);
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (progress)
-        progress->close();
-    if (failure)
-        std::rethrow_exception(failure);
     co_return chosen;
 }
 
@@ -460,25 +444,13 @@ QCoro::Task<std::optional<QString>> DocumentController::renderPdf()
 {
     if (!m_app.dialogContext())
         co_return std::nullopt;
-    auto progress = showProgress(S::current().preparingPdf());
-    std::exception_ptr failure;
-    std::optional<QString> file;
-    try {
-        const QString exportHtml = co_await m_app.bridge().getExportHtml();
-        const PageSetup page = m_page;
-        const ProgressCallback report = progressTo(progress);
-        auto job = startWorker<QString>([=] {
-            return DocumentService::instance().renderPdf(exportHtml, report, page);
-        });
-        file = (co_await job).take();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (progress)
-        progress->close();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return file;
+    const auto progress = showProgress(S::current().preparingPdf());
+    const QString exportHtml = co_await m_app.bridge().getExportHtml();
+    const PageSetup page = m_page;
+    const ProgressCallback report = progressTo(progress);
+    auto job = startWorker<QString>(
+        [=] { return DocumentService::instance().renderPdf(exportHtml, report, page); });
+    co_return (co_await job).take();
 }
 
 QCoro::Task<void> DocumentController::printDocument()
