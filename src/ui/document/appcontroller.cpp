@@ -190,18 +190,13 @@ QCoro::Task<void> AppController::applySettingsToEditor()
         co_await bridge->exec(name, args);
 }
 
-bool AppController::applySettings(const std::function<AppSettings(const AppSettings&)>& change)
+void AppController::updateSettings(const std::function<AppSettings(const AppSettings&)>& change)
 {
     const AppSettings before = settings();
     SettingsService::instance().update(change);
     const AppSettings& after = settings();
-    return after.defaultFont != before.defaultFont || after.defaultFontSize != before.defaultFontSize;
-}
-
-QCoro::Task<void> AppController::updateSettings(std::function<AppSettings(const AppSettings&)> change)
-{
-    if (applySettings(change))
-        co_await m_bridge->exec(QStringLiteral("setDefaultFont"), fontRecord(settings()));
+    if (after.defaultFont != before.defaultFont || after.defaultFontSize != before.defaultFontSize)
+        send(QStringLiteral("setDefaultFont"), fontRecord(after));
 }
 
 void AppController::report(const QString& what, std::exception_ptr error)
@@ -209,18 +204,16 @@ void AppController::report(const QString& what, std::exception_ptr error)
     std::cerr << what.toStdString() << " : " << failureText(error).toStdString() << std::endl;
 }
 
-bool AppController::store(const char* what,
+void AppController::store(const char* what,
                           const std::function<AppSettings(const AppSettings&)>& change)
 {
     // Setters are fired from controls: a failed write is reported, the in-memory value has
     // already changed and the page still follows it.
     try {
-        if (applySettings(change))
-            send(QStringLiteral("setDefaultFont"), fontRecord(settings()));
+        updateSettings(change);
     } catch (const std::exception&) {
         report(QString::fromUtf8(what), std::current_exception());
     }
-    return true;
 }
 
 void AppController::send(const QString& name, const Json& args)
@@ -330,13 +323,6 @@ void AppController::cmd(const QString& name, const Json& args)
     // Both scripts go to the page in this order; neither waits for the other.
     send(name, args);
     send(QStringLiteral("focus"), Json::object());
-}
-
-QCoro::Task<void> AppController::cmdAsync(QString name, Json args)
-{
-    emit commandSent(name, QString::fromStdString(args.dump()));
-    co_await m_bridge->exec(name, args);
-    co_await m_bridge->exec(QStringLiteral("focus"));
 }
 
 void AppController::dispose()

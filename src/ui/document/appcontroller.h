@@ -70,7 +70,9 @@ public:
     // The page commands that carry the settings, in the order they are sent.
     static std::vector<std::pair<QString, Json>> settingsCommands(const AppSettings& settings,
                                                                   bool readingMode);
-    QCoro::Task<void> updateSettings(std::function<AppSettings(const AppSettings&)> change);
+    // Applies a settings change (a failed write throws, the new record stays); a new default
+    // font goes to the page.
+    void updateSettings(const std::function<AppSettings(const AppSettings&)>& change);
 
     // Setters: store the setting, then tell the page. Failures are reported on stderr.
     void setDarkMode(bool dark);
@@ -91,7 +93,6 @@ public:
 
     // Sends an editing command, then gives the focus back to the page.
     void cmd(const QString& name, const Json& args = Json::object());
-    QCoro::Task<void> cmdAsync(QString name, Json args = Json::object());
 
     void dispose();
 
@@ -111,9 +112,7 @@ signals:
 private:
     QCoro::Task<void> runAttach();
     void report(const QString& what, std::exception_ptr error);
-    // Applies a settings change; true when the default font changed.
-    bool applySettings(const std::function<AppSettings(const AppSettings&)>& change);
-    bool store(const char* what, const std::function<AppSettings(const AppSettings&)>& change);
+    void store(const char* what, const std::function<AppSettings(const AppSettings&)>& change);
     void send(const QString& name, const Json& args);
 
     Options m_options;

@@ -14,7 +14,6 @@
 #include "ovdialog.h"
 #include "progresshandle.h"
 #include "recentfilesservice.h"
-#include "settingsservice.h"
 #include "standarddialogs.h"
 
 #include <QCoreApplication>
@@ -552,7 +551,7 @@ void DocumentController::rememberFolder(const QString& path)
 {
     AppSettingsChange change;
     change.lastDirectory = QFileInfo(path).absolutePath();
-    SettingsService::instance().update([change](const AppSettings& s) { return s.copyWith(change); });
+    m_app.updateSettings([change](const AppSettings& s) { return s.copyWith(change); });
 }
 
 void DocumentController::addRecent(const QString& path)
