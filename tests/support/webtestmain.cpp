@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-// Every screen hangs off a controller that owns an editor web view: the editor's URL scheme
-// must be known before the application object exists, and the web engine runs offscreen
-// without its sandbox.
+// For test programs that create editor web views (the bridge, every screen hanging off a
+// controller): the editor's URL scheme must be known before the application object exists, and
+// the web engine runs offscreen without its sandbox.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
