@@ -22,32 +22,9 @@ struct CompressorDeleter
 
 } // namespace
 
-const std::array<uint32_t, 256>& PngEncoder::table()
-{
-    static const std::array<uint32_t, 256> built = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return built;
-}
-
-uint32_t PngEncoder::crc32Update(uint32_t crc, QByteArrayView bytes)
-{
-    const std::array<uint32_t, 256>& t = table();
-    for (const char b : bytes)
-        crc = t[(crc ^ uchar(b)) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-
 uint32_t PngEncoder::crc32(QByteArrayView bytes)
 {
-    return crc32Update(0xFFFFFFFFu, bytes) ^ 0xFFFFFFFFu;
+    return libdeflate_crc32(0, bytes.data(), size_t(bytes.size()));
 }
 
 QByteArray PngEncoder::chunk(const char type[4], QByteArrayView data)
@@ -57,9 +34,8 @@ QByteArray PngEncoder::chunk(const char type[4], QByteArrayView data)
     appendBigEndian(out, uint32_t(data.size()));
     out.append(type, 4);
     out.append(data.data(), data.size());
-    uint32_t crc = crc32Update(0xFFFFFFFFu, QByteArrayView(type, 4));
-    crc = crc32Update(crc, data) ^ 0xFFFFFFFFu;
-    appendBigEndian(out, crc);
+    // The CRC covers the type and the data, which stand together in out.
+    appendBigEndian(out, libdeflate_crc32(0, out.constData() + 4, size_t(4 + data.size())));
     return out;
 }
 

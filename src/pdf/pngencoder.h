@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <array>
 #include <cstdint>
 
 namespace orvel {
@@ -21,11 +20,6 @@ public:
     // Length, type, data, CRC-32 of type and data.
     static QByteArray chunk(const char type[4], QByteArrayView data);
     static uint32_t crc32(QByteArrayView bytes);
-    // Kept for the life of the process once built.
-    static const std::array<uint32_t, 256>& table();
-
-private:
-    static uint32_t crc32Update(uint32_t crc, QByteArrayView bytes);
 };
 
 } // namespace orvel

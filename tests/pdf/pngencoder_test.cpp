@@ -46,10 +46,10 @@ QByteArray inflate(const QByteArray& zlibStream, quint32 size)
 
 TEST(PngEncoder, CrcAndChunks)
 {
-    EXPECT_EQ(PngEncoder::table()[0], 0u);
-    EXPECT_EQ(PngEncoder::table()[1], 0x77073096u);
-    EXPECT_EQ(PngEncoder::table()[255], 0x2D02EF8Du);
+    // The standard check value, the empty input and a single byte (the table's first entry).
     EXPECT_EQ(PngEncoder::crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(PngEncoder::crc32({}), 0u);
+    EXPECT_EQ(PngEncoder::crc32(QByteArray(1, '\0')), 0xD202EF8Du);
     EXPECT_EQ(PngEncoder::chunk("IEND", {}),
               QByteArray("\x00\x00\x00\x00IEND\xAE\x42\x60\x82", 12));
 }
