@@ -6,7 +6,6 @@
 #include "ziptools.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -290,35 +289,29 @@ std::optional<QByteArray> copyImageDescrToTitle(const QByteArray& docx)
 {
     try {
         const ZipPackage package(docx);
-        const std::optional<QByteArray> bytes = package.read(kDocument);
-        if (!bytes)
+        XmlDoc doc = readXmlEntry(package, kDocument);
+        if (!doc)
             return std::nullopt;
-        const QString xml = QString::fromUtf8(*bytes);
-        static const QRegularExpression element(
-            QStringLiteral("<(wp:docPr|pic:cNvPr)\\b([^>]*?)(/?)>"));
-        static const QRegularExpression descr(QStringLiteral("\\bdescr=\"([^\"]*)\""));
-        static const QRegularExpression title(QStringLiteral("\\btitle=\""));
-        QString out;
-        out.reserve(xml.size() + 256);
-        qsizetype last = 0;
         bool changed = false;
-        for (auto it = element.globalMatch(xml); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString attrs = m.captured(2);
-            const QRegularExpressionMatch d = descr.match(attrs);
-            if (!d.hasMatch() || d.captured(1).isEmpty() || title.match(attrs).hasMatch())
-                continue;
-            out += QStringView(xml).mid(last, m.capturedStart() - last);
-            out += QLatin1Char('<') + m.captured(1) + attrs + QStringLiteral(" title=\"")
-                   + d.captured(1) + QLatin1Char('"') + m.captured(3) + QLatin1Char('>');
-            last = m.capturedEnd();
-            changed = true;
+        // The drawing's properties and the picture's own: matched by namespace, whatever the
+        // prefixes the writer chose.
+        const std::pair<const char*, const char*> kinds[] = {{Ns::wp, "docPr"},
+                                                             {Ns::pic, "cNvPr"}};
+        for (const auto& [uri, local] : kinds) {
+            for (pugi::xml_node node : descendants(*doc, uri, local)) {
+                const QString descr = attrText(node, "", "descr");
+                if (descr.isEmpty() || attr(node, "", "title"))
+                    continue;
+                setAttr(node, "", "title", descr);
+                changed = true;
+            }
         }
         if (!changed)
             return std::nullopt;
-        out += QStringView(xml).mid(last);
-        return ZipTools::rebuildZip(package, {{kDocument, out.toUtf8()}});
+        return ZipTools::rebuildZip(package, {{kDocument, serialize(*doc)}});
     } catch (const PackageError&) {
+        return std::nullopt;
+    } catch (const XmlError&) {
         return std::nullopt;
     }
 }

@@ -31,6 +31,7 @@ inline constexpr const char* r =
 inline constexpr const char* wp =
     "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 inline constexpr const char* a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr const char* pic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
 inline constexpr const char* wps
     = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 } // namespace Ns

@@ -219,3 +219,19 @@ TEST(DocxPageWriter, CopiesPictureDescriptionsIntoTitles)
     EXPECT_FALSE(DocxPageWriter::copyImageDescrToTitle(docx(para(run(QStringLiteral("x"))))));
     EXPECT_FALSE(DocxPageWriter::copyImageDescrToTitle(QByteArray("junk")));
 }
+
+// Writers choose their own prefixes: the drawing is found by its namespace, and a look-alike
+// prefix bound to another namespace is left alone.
+TEST(DocxPageWriter, TitlesFollowNamespacesNotPrefixes)
+{
+    const QString pictures = QStringLiteral(
+        "<d:docPr xmlns:d=\"http://schemas.openxmlformats.org/drawingml/2006/"
+        "wordprocessingDrawing\" id=\"1\" name=\"a\" descr=\"Chart\"/>"
+        "<wp:docPr xmlns:wp=\"urn:other\" id=\"2\" name=\"b\" descr=\"Other\"/>");
+    const std::optional<QByteArray> out
+        = DocxPageWriter::copyImageDescrToTitle(docx(para(pictures)));
+    ASSERT_TRUE(out);
+    const QByteArray xml = entry(*out, QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(xml.contains("descr=\"Chart\" title=\"Chart\"/>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("descr=\"Other\"/>")) << xml.constData();
+}
