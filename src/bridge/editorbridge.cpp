@@ -148,6 +148,7 @@ QCoro::Task<void> EditorBridge::attach(const QString& assetsDir, const QColor& b
     if (m_disposed)
         throw EditorBridgeException(EditorBridgeException::closed());
     m_scheme->setRoot(assetsDir);
+    m_protocol = PageProtocol::load(assetsDir);
     m_page->setBackgroundColor(background);
     m_page->load(QUrl(pageUrl()));
     if (m_ready)
@@ -170,9 +171,20 @@ OneShot EditorBridge::runScript(const QString& script)
     return done;
 }
 
+bool EditorBridge::protocolAllows(const QString& problem)
+{
+    if (problem.isEmpty())
+        return true;
+    m_protocolFaults << problem;
+    std::cerr << "Commande refusée par l'éditeur : " << problem.toStdString() << std::endl;
+    return false;
+}
+
 QCoro::Task<void> EditorBridge::exec(const QString& name, const Json& args)
 {
     if (!m_ready || m_disposed || m_pageGone)
+        co_return;
+    if (m_protocol && !protocolAllows(m_protocol->checkCommand(name, args)))
         co_return;
     const QString script = QStringLiteral("window.ov && window.ov.exec(%1, %2);")
                                .arg(QString::fromStdString(jsonText(name.toStdString())),
@@ -188,6 +200,11 @@ QCoro::Task<Json> EditorBridge::request(const QString& name, const Json& args)
         throw EditorBridgeException(EditorBridgeException::notReady());
     if (m_pageGone)
         throw EditorBridgeException(EditorBridgeException::noAnswer());
+    if (m_protocol) {
+        const QString problem = m_protocol->checkRequest(name, args);
+        if (!protocolAllows(problem))
+            throw EditorBridgeException(problem);
+    }
     const qint64 id = m_nextId++;
     OneShot answer;
     m_pending.emplace(id, answer);

@@ -3,8 +3,9 @@
 #include "docstats.h"
 #include "editorbridgeexception.h"
 #include "editorstate.h"
-#include "jsonstore.h"
+#include "json.h"
 #include "oneshot.h"
+#include "pageprotocol.h"
 #include "pagesetup.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWebEngineView>
 
 #include <qcoro/qcorotask.h>
@@ -83,7 +85,9 @@ public:
     // EditorBridgeException "L'éditeur n'a pas pu démarrer (délai dépassé)." on time-out.
     QCoro::Task<void> attach(const QString& assetsDir, const QColor& background);
 
-    // Runs a command in the page once it is ready; before that, nothing is sent.
+    // Runs a command in the page once it is ready; before that, nothing is sent. A command the
+    // page's protocol does not declare, or whose record does not fit it, is not sent: it is
+    // logged and kept in protocolFaults. A request is checked the same way and then throws.
     QCoro::Task<void> exec(const QString& name, const Json& args = Json::object());
     // Sends a request and waits for its answer: the page's value (null when it gave none).
     QCoro::Task<Json> request(const QString& name, const Json& args = Json::object());
@@ -103,6 +107,10 @@ public:
     void handleMessage(const QString& text);
 
     int pendingCount() const { return int(m_pending.size()); }
+    // What the page declares it understands, once attach has read it from the page's folder.
+    const std::optional<PageProtocol>& protocol() const { return m_protocol; }
+    // Every command or request refused by the protocol check since the bridge was made.
+    QStringList protocolFaults() const { return m_protocolFaults; }
     // Documents set aside for the page and not yet released.
     qsizetype pendingPayloads() const;
     qint64 nextRequestId() const { return m_nextId; }
@@ -125,7 +133,11 @@ private:
     QCoro::Task<QString> requestText(const QString& name);
     OneShot runScript(const QString& script);
 
+    bool protocolAllows(const QString& problem);
+
     Options m_options;
+    std::optional<PageProtocol> m_protocol;
+    QStringList m_protocolFaults;
     QPointer<QWebEngineView> m_view;
     EditorPage* m_page = nullptr;
     QWebEngineProfile* m_profile = nullptr;

@@ -49,6 +49,14 @@ protected:
         ASSERT_FALSE(attached.error) << attached.error->toStdString();
     }
 
+    // Everything the tests sent is declared by the page, with records that fit.
+    void TearDown() override
+    {
+        if (m_bridge) {
+            EXPECT_EQ(m_bridge->protocolFaults(), QStringList());
+        }
+    }
+
     EditorBridge& bridge() { return *m_bridge; }
 
     Json request(const QString& name, const Json& args = Json::object())
@@ -435,4 +443,21 @@ TEST_F(EditorPageTest, ScreenshotOfTwoPagesWithHeaderFooterAndNumbers)
     // White sheets on a coloured desk around them.
     EXPECT_EQ(image.pixel(450, 150), qRgb(255, 255, 255));
     EXPECT_NE(image.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(EditorPageTest, UndeclaredCommandsAndRecordsAreRefusedBeforeTheyLeave)
+{
+    ASSERT_TRUE(bridge().protocol().has_value()) << "the built page has no protocol.json";
+    setHtml(QStringLiteral("<p>abc</p>"));
+    exec(QStringLiteral("bolld"));
+    exec(QStringLiteral("fontSize"), Json{{"pt", "12"}});
+    const auto answer = finish(bridge().request(QStringLiteral("getHtmll")));
+    EXPECT_EQ(answer.error.value_or(QString()), QStringLiteral("unknown request \"getHtmll\""));
+    EXPECT_EQ(bridge().protocolFaults(),
+              (QStringList{QStringLiteral("unknown command \"bolld\""),
+                           QStringLiteral("command \"fontSize\": argument \"pt\" must be a number"),
+                           QStringLiteral("unknown request \"getHtmll\"")}));
+    // Nothing reached the page: the document is as it was.
+    EXPECT_TRUE(html().contains(QStringLiteral("<p>abc</p>")));
+    m_bridge.reset();
 }
