@@ -4,7 +4,7 @@
 //   office_bench [repetitions]
 
 #include "documentservice.h"
-#include "jsonstore.h"
+#include "fileio.h"
 #include "libreofficeservice.h"
 #include "portablepaths.h"
 

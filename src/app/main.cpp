@@ -3,6 +3,7 @@
 #include "mainshell.h"
 #include "mainwindow.h"
 #include "orvelapp.h"
+#include "platform.h"
 #include "startupsteps.h"
 
 #include <QApplication>
@@ -11,8 +12,6 @@
 
 #include <iostream>
 
-#include <unistd.h>
-
 using namespace orvel;
 
 int main(int argc, char** argv)
@@ -20,7 +19,7 @@ int main(int argc, char** argv)
     // Chromium refuses to start its sandbox as root and would end the whole program; root
     // cannot be sandboxed anyway, so the web view runs without it there. The page it shows is
     // our own, with a strict content policy and sanitised documents.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (platform::isPrivileged() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The web view shares its graphics context with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,11 +1,12 @@
 // orvel-doc: the document service from the command line, for batch work, tests and benchmarks.
 #include "documentexception.h"
 #include "documentservice.h"
+#include "fileio.h"
 #include "htmltools.h"
 #include "jsonstore.h"
+#include "localization.h"
 #include "portablepaths.h"
 #include "settingsservice.h"
-#include "localization.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,11 +1,12 @@
 #include "portablepaths.h"
 
-#include "jsonstore.h"
+#include "fileio.h"
 #include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,10 +74,8 @@ bool PortablePaths::defaultCanWrite(const QString& folder)
 {
     try {
         fs::create_directories(fsPath(folder));
-        const QString probe = join(folder, QStringLiteral(".ecriture-") + QString::number(nowMicros()));
-        writeFileFlushed(probe, QByteArrayLiteral("ok"));
-        fs::remove(fsPath(probe));
-        return true;
+        QTemporaryFile probe(join(folder, QStringLiteral(".ecriture-XXXXXX")));
+        return probe.open() && probe.write("ok") == 2 && probe.flush();
     } catch (const fs::filesystem_error&) {
         return false;
     }
@@ -170,12 +169,7 @@ void PortablePaths::emptyTmpDir() const
 
 QString PortablePaths::newWorkDir(const QString& prefix) const
 {
-    fs::create_directories(fsPath(tmpDir()));
-    QByteArray templ = fsPath(join(tmpDir(), prefix + QStringLiteral("-XXXXXX"))).string().c_str();
-    if (!::mkdtemp(templ.data()))
-        throw fs::filesystem_error("mkdtemp", fsPath(tmpDir()),
-                                   std::error_code(errno, std::generic_category()));
-    return QString::fromStdString(templ.toStdString());
+    return newUniqueDir(tmpDir(), prefix);
 }
 
 QString PortablePaths::newTempDir() const

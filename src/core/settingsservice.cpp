@@ -1,5 +1,6 @@
 #include "settingsservice.h"
 
+#include "jsonstore.h"
 #include "portablepaths.h"
 
 #include <stdexcept>

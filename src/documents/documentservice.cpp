@@ -1,20 +1,20 @@
 #include "documentservice.h"
 
 #include "documentexception.h"
+#include "docxpage.h"
+#include "fileio.h"
 #include "htmltools.h"
-#include "jsonstore.h"
 #include "libreofficeexception.h"
 #include "libreofficeservice.h"
+#include "localization.h"
 #include "lopipeline.h"
 #include "objectwrap.h"
-#include "docxpage.h"
 #include "odtpage.h"
 #include "odtxml.h"
-#include "ziptools.h"
 #include "orvelformat.h"
 #include "pdfimporter.h"
 #include "portablepaths.h"
-#include "localization.h"
+#include "ziptools.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jsonstore.h"
+#include "json.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "cadrelook.h"
 
-#include "jsonstore.h"
+#include "json.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "htmltools.h"
 
-#include "jsonstore.h"
+#include "fileio.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

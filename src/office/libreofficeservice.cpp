@@ -1,6 +1,7 @@
 #include "libreofficeservice.h"
 
-#include "jsonstore.h"
+#include "fileio.h"
+#include "platform.h"
 #include "portablepaths.h"
 
 #include <QDateTime>
@@ -11,13 +12,8 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
-
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -191,7 +187,7 @@ RunResult LibreOfficeService::run(const QString& soffice, const QStringList& arg
     process.setWorkingDirectory(QFileInfo(soffice).absolutePath());
     process.setProcessChannelMode(QProcess::MergedChannels);
     // Its own process group, so that a time-out ends soffice.bin and every helper with it.
-    process.setChildProcessModifier([] { ::setsid(); });
+    platform::startInOwnGroup(process);
     process.start();
     if (!process.waitForStarted(30000)) {
         const QString message = process.errorString();
@@ -224,10 +220,8 @@ RunResult LibreOfficeService::run(const QString& soffice, const QStringList& arg
 
 void LibreOfficeService::killGroup(qint64 pid)
 {
-    if (pid <= 0)
-        return;
-    if (::kill(-pid_t(pid), SIGKILL) != 0 && errno != ESRCH)
-        std::cerr << "taskkill a échoué : " << std::strerror(errno) << std::endl;
+    if (const QString failure = platform::killProcessGroup(pid); !failure.isEmpty())
+        std::cerr << "taskkill a échoué : " << failure.toStdString() << std::endl;
 }
 
 void LibreOfficeService::cleanup(const QString& folder)
@@ -293,7 +287,7 @@ std::optional<QString> LibreOfficeService::installedVersion(const QString& soffi
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setChildProcessModifier([] { ::setsid(); });
+    platform::startInOwnGroup(process);
     process.start(soffice, {QStringLiteral("-env:UserInstallation=") + fileUrl(profile),
                             QStringLiteral("--version")});
     if (!process.waitForStarted(10000))

@@ -4,7 +4,7 @@
 #include "cadreodt.h"
 #include "docxpage.h"
 #include "htmltools.h"
-#include "jsonstore.h"
+#include "fileio.h"
 #include "libreofficeservice.h"
 #include "localization.h"
 #include "objectwrap.h"
@@ -16,8 +16,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -42,14 +40,7 @@ LoPipeline::LoPipeline(LibreOfficeService& converter, QString tmpDir)
 
 QString LoPipeline::newDir(const QString& prefix) const
 {
-    fs::create_directories(fsPath(m_tmpDir));
-    QByteArray templ = fsPath(m_tmpDir + QLatin1Char('/') + prefix + QStringLiteral("-XXXXXX"))
-                           .string()
-                           .c_str();
-    if (!::mkdtemp(templ.data()))
-        throw fs::filesystem_error("mkdtemp", fsPath(m_tmpDir),
-                                   std::error_code(errno, std::generic_category()));
-    return QString::fromStdString(templ.toStdString());
+    return newUniqueDir(m_tmpDir, prefix);
 }
 
 QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocFormat target,

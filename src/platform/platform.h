@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class QProcess;
 
 // What differs between the desktop systems the program runs on. Everything above this layer is
 // portable; each function has one implementation per system.
@@ -24,5 +27,23 @@ QStringList fontDirectories();
 
 // Path of the web engine's helper process, or empty when it cannot be found.
 QString webEngineHelperPath();
+
+// Files. Failures throw std::filesystem::filesystem_error carrying the system's error code.
+// Writes bytes to a new or truncated file (mode 0644) and flushes them to the disk.
+void writeFileSynced(const QString& file, const QByteArray& bytes);
+// The whole content of a file.
+QByteArray readWholeFile(const QString& file);
+// Flushes a folder's entry table so that a rename in it survives a power loss; best effort.
+void syncDirectory(const QString& folder);
+
+// Processes.
+// True when the program runs with administrator rights (root here).
+bool isPrivileged();
+// The process will start as the leader of a new process group (a session here), so that it and
+// every process it starts can be ended together.
+void startInOwnGroup(QProcess& process);
+// Ends the process group led by pid at once. A group that is already gone is not a failure;
+// returns the system's message for any other failure, empty on success.
+QString killProcessGroup(qint64 pid);
 
 } // namespace orvel::platform

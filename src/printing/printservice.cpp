@@ -1,6 +1,6 @@
 #include "printservice.h"
 
-#include "jsonstore.h"
+#include "fileio.h"
 #include "pdfimporter.h"
 
 #include <poppler-qt6.h>

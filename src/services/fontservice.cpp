@@ -1,6 +1,6 @@
 #include "fontservice.h"
 
-#include "jsonstore.h"
+#include "fileio.h"
 #include "platform.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "recentfilesservice.h"
 
+#include "fileio.h"
 #include "jsonstore.h"
 #include "portablepaths.h"
 

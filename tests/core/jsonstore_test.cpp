@@ -1,4 +1,5 @@
 #include "jsonstore.h"
+#include "fileio.h"
 
 #include "testsupport.h"
 

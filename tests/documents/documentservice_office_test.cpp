@@ -1,7 +1,7 @@
 #include "documentservice.h"
 
 #include "documentexception.h"
-#include "jsonstore.h"
+#include "fileio.h"
 #include "libreofficeservice.h"
 #include "portablepaths.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 #include "libreofficeservice.h"
 
-#include "jsonstore.h"
+#include "fileio.h"
 #include "portablepaths.h"
 #include "testsupport.h"
 

@@ -5,7 +5,16 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace orvel::platform {
 
@@ -17,7 +26,103 @@ QString envPath(const char* name)
     return value;
 }
 
+namespace fs = std::filesystem;
+
+[[noreturn]] void throwErrno(const char* what, const QString& path)
+{
+    throw fs::filesystem_error(what, fs::path(path.toStdString()),
+                               std::error_code(errno, std::generic_category()));
+}
+
+// Closes fd keeping the errno of the failure being reported.
+void closeKeepingErrno(int fd)
+{
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+}
+
 } // namespace
+
+void writeFileSynced(const QString& file, const QByteArray& bytes)
+{
+    const std::string p = file.toStdString();
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throwErrno("open", file);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            closeKeepingErrno(fd);
+            throwErrno("write", file);
+        }
+        data += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        closeKeepingErrno(fd);
+        throwErrno("fsync", file);
+    }
+    if (::close(fd) != 0)
+        throwErrno("close", file);
+}
+
+QByteArray readWholeFile(const QString& file)
+{
+    const std::string p = file.toStdString();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno("open", file);
+    QByteArray out;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            closeKeepingErrno(fd);
+            throwErrno("read", file);
+        }
+        if (n == 0)
+            break;
+        out.append(buf, n);
+    }
+    ::close(fd);
+    return out;
+}
+
+void syncDirectory(const QString& folder)
+{
+    const std::string p = folder.toStdString();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool isPrivileged()
+{
+    return ::geteuid() == 0;
+}
+
+void startInOwnGroup(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
+QString killProcessGroup(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    if (::kill(-pid_t(pid), SIGKILL) != 0 && errno != ESRCH)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
 
 QString localAppDataRoot()
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+
+// Every file the program writes goes through these functions: the target is replaced as a whole
+// or left as it was, never half-written. File-system failures are std::filesystem::filesystem_error.
+namespace orvel {
+
+std::filesystem::path fsPath(const QString& path);
+
+void writeBytesAtomic(const QString& file, const QByteArray& bytes);
+void writeStringAtomic(const QString& file, const QString& text);
+
+// Moves source over target: rename; on failure delete the target and rename again; on failure
+// again copy and delete the source.
+void replaceFile(const QString& source, const QString& target);
+
+// Reads a whole file; throws filesystem_error.
+QByteArray readFileBytes(const QString& file);
+
+// Writes bytes to a new file and flushes them to disk (not atomic: for fresh working files).
+void writeFileFlushed(const QString& file, const QByteArray& bytes);
+
+// A new uniquely named folder prefix + "-XXXXXX" in parent (created when missing), readable by
+// its owner only; it stays until removed.
+QString newUniqueDir(const QString& parent, const QString& prefix);
+
+} // namespace orvel
