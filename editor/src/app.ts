@@ -4,8 +4,7 @@ import { EditorState as PMState } from '@tiptap/pm/state';
 
 import './commands/editing';
 import {
-  ArgumentError, argBool, argNumber, argString, commandHandler, registerCommands, registerRequests,
-  requestHandler, type Args,
+  ArgumentError, commandHandler, registerCommands, registerRequests, requestHandler, type Args,
 } from './commands/registry';
 import { editorState, type DefaultFont } from './editorstate';
 import { toExportHtml } from './exporthtml';
@@ -181,7 +180,7 @@ export class EditorApp {
     const text = JSON.stringify(s);
     if (text === this.lastState) return;
     this.lastState = text;
-    post(s as never);
+    post(s);
   }
 
   private scheduleStats(): void {
@@ -268,39 +267,38 @@ export class EditorApp {
         this.paginator.invalidateAll();
       },
       setHeaderFooter: (_e, a) => pv.setHeaderFooter({
-        header: typeof a.header === 'string' ? a.header : '',
-        footer: typeof a.footer === 'string' ? a.footer : '',
+        header: a.header ?? '',
+        footer: a.footer ?? '',
         pageNumbers: a.pageNumbers === true,
       }),
-      setLanguage: (e, a) => {
-        const lang = argString(a, 'lang').trim();
+      setLanguage: (_e, a) => {
+        const lang = a.lang.trim();
         if (!/^[A-Za-z]{2,3}([-_][A-Za-z0-9]{2,8})*$/.test(lang)) throw new ArgumentError('bad language');
         this.lang = lang.replace('_', '-');
         document.documentElement.lang = this.lang;
         this.refreshProps();
       },
-      setTheme: (_e, a) => pv.setTheme(argBool(a, 'dark')),
-      setRuler: (_e, a) => pv.setRuler(argBool(a, 'on')),
-      setGrid: (_e, a) => pv.setGrid(argBool(a, 'on')),
+      setTheme: (_e, a) => pv.setTheme(a.dark),
+      setRuler: (_e, a) => pv.setRuler(a.on),
+      setGrid: (_e, a) => pv.setGrid(a.on),
       setZoom: (_e, a) => {
-        pv.setZoom(clampZoom(argNumber(a, 'factor')));
+        pv.setZoom(clampZoom(a.factor));
         this.postState();
       },
       setSpellcheck: (_e, a) => {
-        this.spellcheck = argBool(a, 'on');
+        this.spellcheck = a.on;
         this.refreshProps();
       },
       setDefaultFont: (_e, a) => {
-        const family = argString(a, 'family').trim();
-        const sizePt = argNumber(a, 'sizePt', 1, 400);
-        if (family) this.font = { family, sizePt };
+        const family = a.family.trim();
+        if (family) this.font = { family, sizePt: a.sizePt };
         this.applyDefaultFont();
         this.paginator.invalidateAll();
         this.lastState = '';
         this.postState();
       },
       setReadingMode: (_e, a) => {
-        pv.setReadingMode(argBool(a, 'on'));
+        pv.setReadingMode(a.on);
         this.paginator.showSpacersChanged();
       },
       markClean: () => {
@@ -318,8 +316,8 @@ export class EditorApp {
       getText: (e) => e.getText({ blockSeparator: '\n' }),
       setHtml: async (_e, a) => {
         // A large document comes through the channel rather than inside the request.
-        const html = a.htmlRef !== undefined ? await takePayload(argNumber(a, 'htmlRef'))
-          : argString(a, 'html');
+        const html = a.htmlRef !== undefined ? await takePayload(a.htmlRef) : a.html;
+        if (html === undefined) throw new ArgumentError('argument "html" must be a text');
         this.setHtml(html);
         await this.afterLayout();
         return null;

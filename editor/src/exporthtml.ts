@@ -1,5 +1,5 @@
+import { formatOffset, isWrapMode } from './objects/attributes';
 import { PAGE_BREAK_CSS } from './schema/blockattrs';
-import { formatOffset, isWrapMode } from './schema/image';
 import { sanitizeNode } from './sanitize';
 
 // The HTML handed to the converter (and through it to printing): everything the editor shows

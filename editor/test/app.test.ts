@@ -31,7 +31,7 @@ afterAll(() => app.editor.destroy());
 describe('editor page protocol', () => {
   it('says ready first, then the state and statistics', () => {
     expect(messages()[0]).toEqual({ type: 'ready' });
-    expect(ofType('state')[0]).toMatchObject({ bold: false, align: 'left', heading: 0 });
+    expect(ofType('state')[0]).toMatchObject({ bold: false, align: 'left', heading: 0, object: null });
     expect(ofType('stats')[0]).toMatchObject({ words: 0, pages: 1, currentPage: 1 });
   });
 

@@ -1,4 +1,3 @@
-import { NodeSelection } from '@tiptap/pm/state';
 import { describe, expect, it } from 'vitest';
 
 import { changeCase } from '../src/commands/changecase';
@@ -7,7 +6,6 @@ import { editorState } from '../src/editorstate';
 import { exec, makeEditor, select } from './helpers';
 
 const FONT = { family: 'Carlito', sizePt: 11 };
-const PNG = 'data:image/png;base64,iVBORw0KGgo=';
 
 describe('character formatting reaches the state', () => {
   it.each([
@@ -241,68 +239,6 @@ describe('tables', () => {
     const e = makeEditor('<p>a</p>');
     exec(e, 'insertTable', { rows: 0, cols: 500 });
     expect(table(e)).toMatchObject({ rows: 1, cols: 63 });
-  });
-});
-
-describe('pictures', () => {
-  function withPicture(html = `<p>x<img src="${PNG}">y</p>`) {
-    const e = makeEditor(html);
-    let pos = -1;
-    e.state.doc.descendants((n, p) => {
-      if (n.type.name === 'image') pos = p;
-    });
-    e.view.dispatch(e.state.tr.setSelection(NodeSelection.create(e.state.doc, pos)));
-    return e;
-  }
-
-  it('insertImage selects the new picture', () => {
-    const e = makeEditor('<p>a</p>');
-    exec(e, 'insertImage', { src: PNG });
-    expect(editorState(e, FONT)).toMatchObject({ onImage: true, objectWrap: 'inline' });
-  });
-
-  it.each([
-    ['imageWidth', { percent: 50 }, 'width: 50%'],
-    ['imageWidthCm', { cm: 7.5 }, 'width: 7.5cm'],
-    ['replaceImage', { src: 'data:image/gif;base64,R0lGOD==' }, 'src="data:image/gif;base64,R0lGOD=="'],
-    ['objectWrap', { mode: 'squareLeft' }, 'data-ov-wrap="squareLeft"'],
-  ] as const)('%s %j', (name, args, expected) => {
-    const e = withPicture();
-    exec(e, name, args);
-    expect(e.getHTML()).toContain(expected);
-    expect(editorState(e, FONT).onImage).toBe(true);
-  });
-
-  it('reports the width in cm and the wrap of the selected picture', () => {
-    const e = withPicture(`<p><img src="${PNG}" style="width: 7.5cm" data-ov-wrap="front" data-ov-x="10" data-ov-y="20" data-ov-z="4"></p>`);
-    expect(editorState(e, FONT)).toMatchObject({ objectWrap: 'front', objectWidthCm: 7.5 });
-  });
-
-  it('a width of 0 cm is refused', () => {
-    expect(() => exec(withPicture(), 'imageWidthCm', { cm: 0 })).toThrow(ArgumentError);
-  });
-
-  it('alignment of an inline picture aligns its paragraph; of a floated one picks the side', () => {
-    const e = withPicture();
-    exec(e, 'imageAlign', { value: 'center' });
-    expect(e.getHTML()).toContain('<p style="text-align: center;">');
-    const f = withPicture(`<p><img src="${PNG}" data-ov-wrap="squareLeft" data-ov-x="0" data-ov-y="0" data-ov-z="0"></p>`);
-    exec(f, 'imageAlign', { value: 'right' });
-    expect(f.getHTML()).toContain('data-ov-wrap="squareRight"');
-  });
-
-  it('bring to front puts the picture above every other', () => {
-    const e = withPicture(`<p><img src="${PNG}" data-ov-wrap="front" data-ov-x="0" data-ov-y="0" data-ov-z="1">`
-      + `<img src="${PNG}" data-ov-wrap="front" data-ov-x="0" data-ov-y="0" data-ov-z="5"></p>`);
-    e.view.dispatch(e.state.tr.setSelection(NodeSelection.create(e.state.doc, 1)));
-    exec(e, 'objectOrder', { op: 'toFront' });
-    expect((e.state.selection as NodeSelection).node.attrs.z).toBe(6);
-  });
-
-  it('deleteSelection removes the picture', () => {
-    const e = withPicture();
-    exec(e, 'deleteSelection');
-    expect(e.getHTML()).toBe('<p>xy</p>');
   });
 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { toExportHtml, wrapName } from '../src/exporthtml';
-import { formatOffset } from '../src/schema/image';
+import { formatOffset } from '../src/objects/attributes';
 import { makeEditor } from './helpers';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgo=';

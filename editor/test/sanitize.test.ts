@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { isDangerousUrl, sanitizeHtml } from '../src/sanitize';
-import { isSafeImageSrc } from '../src/schema/image';
+import { isSafeImageSrc } from '../src/objects/image';
 
 describe('isDangerousUrl', () => {
   it.each([

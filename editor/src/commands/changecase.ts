@@ -1,5 +1,4 @@
-export type CaseMode = 'sentence' | 'lower' | 'upper' | 'title';
-export const CASE_MODES: readonly CaseMode[] = ['sentence', 'lower', 'upper', 'title'];
+import type { CaseMode } from '../host/protocol';
 
 const LETTER = /\p{L}/u;
 

@@ -1,13 +1,12 @@
 import type { Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { NodeSelection, TextSelection, type Transaction } from '@tiptap/pm/state';
+import { TextSelection, type Transaction } from '@tiptap/pm/state';
 
 import { INDENT_STEP_CM, MAX_INDENT, TEXT_BLOCKS } from '../schema/blockattrs';
 import { SAFE_LINK } from '../schema/extensions';
-import { CASE_MODES, changeCase } from './changecase';
-import {
-  ArgumentError, argBool, argColor, argNumber, argOneOf, argString, registerCommands, type Args,
-} from './registry';
+import { changeCase } from './changecase';
+import type { CaseMode, CommandArgs, CommandName } from '../host/protocol';
+import { ArgumentError, registerCommands, type CommandTable } from './registry';
 
 // Text blocks touched by the selection, with their positions.
 export function selectedTextBlocks(editor: Editor): Array<{ node: PMNode; pos: number }> {
@@ -35,7 +34,7 @@ function inList(editor: Editor): boolean {
   return editor.isActive('listItem');
 }
 
-function applyCase(editor: Editor, mode: (typeof CASE_MODES)[number]): void {
+function applyCase(editor: Editor, mode: CaseMode): void {
   const state = editor.state;
   let { from, to } = state.selection;
   if (from === to) {
@@ -101,31 +100,6 @@ async function clipboard(editor: Editor, action: 'copy' | 'cut' | 'paste'): Prom
   editor.view.pasteText(await navigator.clipboard.readText());
 }
 
-function selectedImage(editor: Editor): { node: PMNode; pos: number } | null {
-  const sel = editor.state.selection;
-  if (sel instanceof NodeSelection && sel.node.type.name === 'image') {
-    return { node: sel.node, pos: sel.from };
-  }
-  return null;
-}
-
-function requireImage(editor: Editor): { node: PMNode; pos: number } {
-  const img = selectedImage(editor);
-  if (!img) throw new ArgumentError('no picture is selected');
-  return img;
-}
-
-function setImageAttrs(editor: Editor, attrs: Record<string, unknown>): void {
-  const { node, pos } = requireImage(editor);
-  const tr = editor.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, ...attrs });
-  tr.setSelection(NodeSelection.create(tr.doc, pos));
-  editor.view.dispatch(tr);
-}
-
-export function isPictureDataUrl(src: string): boolean {
-  return /^data:image\/(png|jpeg|gif|bmp|webp|svg\+xml);base64,[A-Za-z0-9+/=\s]+$/.test(src);
-}
-
 function insertPageBreak(editor: Editor): void {
   const state = editor.state;
   const $from = state.selection.$from;
@@ -150,13 +124,13 @@ function insertPageBreak(editor: Editor): void {
   editor.view.dispatch(tr.scrollIntoView());
 }
 
-function insertLink(editor: Editor, args: Args): void {
-  const href = argString(args, 'href').trim();
+function insertLink(editor: Editor, args: CommandArgs<'insertLink'>): void {
+  const href = args.href.trim();
   if (!SAFE_LINK.test(href) && !/^[\w.-]+\.[a-z]{2,}/i.test(href)) {
     throw new ArgumentError('link addresses must be http, https or mailto');
   }
   const url = SAFE_LINK.test(href) ? href : `https://${href}`;
-  const text = typeof args.text === 'string' && args.text.length ? args.text : null;
+  const text = args.text || null;
   const { empty } = editor.state.selection;
   if (text || empty) {
     const content = text ?? url;
@@ -171,7 +145,8 @@ function insertLink(editor: Editor, args: Args): void {
   }
 }
 
-const TOGGLES: Record<string, string> = {
+// Commands that run one editor command of the same meaning.
+const TOGGLES: Partial<Record<CommandName, string>> = {
   bold: 'toggleBold', italic: 'toggleItalic', underline: 'toggleUnderline',
   strike: 'toggleStrike', subscript: 'toggleSubscript', superscript: 'toggleSuperscript',
   bulletList: 'toggleBulletList', orderedList: 'toggleOrderedList', undo: 'undo', redo: 'redo',
@@ -182,7 +157,7 @@ const TOGGLES: Record<string, string> = {
   insertHorizontalRule: 'setHorizontalRule', deleteSelection: 'deleteSelection',
 };
 
-const toggleCommands = Object.fromEntries(Object.entries(TOGGLES).map(([name, cmd]) => [
+const toggleCommands: CommandTable = Object.fromEntries(Object.entries(TOGGLES).map(([name, cmd]) => [
   name,
   (editor: Editor) => {
     (editor.commands as unknown as Record<string, () => boolean>)[cmd]();
@@ -194,19 +169,19 @@ registerCommands({
   fontFamily: (editor, args) => {
     const v = args.value;
     if (v === null || v === '') editor.chain().unsetFontFamily().run();
-    else editor.chain().setFontFamily(argString(args, 'value').replace(/[;{}<>"]/g, '')).run();
+    else editor.chain().setFontFamily(v.replace(/[;{}<>"]/g, '')).run();
   },
   fontSize: (editor, args) => {
-    const pt = Math.round(argNumber(args, 'pt', 1, 1638) * 2) / 2;
+    const pt = Math.round(args.pt * 2) / 2;
     editor.chain().setFontSize(`${pt}pt`).run();
   },
   color: (editor, args) => {
-    const c = argColor(args, 'value');
+    const c = args.value;
     if (c) editor.chain().setColor(c).run();
     else editor.chain().unsetColor().run();
   },
   highlight: (editor, args) => {
-    const c = argColor(args, 'value');
+    const c = args.value;
     if (c) editor.chain().setHighlight({ color: c }).run();
     else editor.chain().unsetHighlight().run();
   },
@@ -224,7 +199,7 @@ registerCommands({
     }
     editor.view.dispatch(tr);
   },
-  changeCase: (editor, args) => applyCase(editor, argOneOf(args, 'mode', CASE_MODES)),
+  changeCase: (editor, args) => applyCase(editor, args.mode),
   copy: (editor) => void clipboard(editor, 'copy'),
   cut: (editor) => void clipboard(editor, 'cut'),
   paste: (editor) => void clipboard(editor, 'paste'),
@@ -237,22 +212,22 @@ registerCommands({
     else setBlockAttrs(editor, (n) => ({ indent: Math.max(0, (n.attrs.indent ?? 0) - 1) }));
   },
   lineHeight: (editor, args) => {
-    const v = argNumber(args, 'value', 0.5, 10);
+    const v = args.value;
     setBlockAttrs(editor, () => ({ lineHeight: v }));
   },
   align: (editor, args) => {
-    editor.commands.setTextAlign(argOneOf(args, 'value', ['left', 'center', 'right', 'justify']));
+    editor.commands.setTextAlign(args.value);
   },
   paragraphBorder: (editor, args) => {
-    const on = argBool(args, 'on');
+    const on = args.on;
     setBlockAttrs(editor, () => ({ border: on }));
   },
   paragraphShading: (editor, args) => {
-    const c = argColor(args, 'value');
+    const c = args.value;
     setBlockAttrs(editor, () => ({ shading: c }));
   },
   heading: (editor, args) => {
-    const level = Math.trunc(argNumber(args, 'level', 0, 3));
+    const level = Math.trunc(args.level);
     const { paragraph, heading } = editor.schema.nodes;
     const tr = editor.state.tr;
     for (const { node, pos } of selectedTextBlocks(editor)) {
@@ -262,7 +237,7 @@ registerCommands({
     if (tr.docChanged) editor.view.dispatch(tr);
   },
   insertText: (editor, args) => {
-    const text = argString(args, 'text');
+    const text = args.text;
     if (!text) return;
     const { from, to } = editor.state.selection;
     editor.view.dispatch(editor.state.tr.insertText(text, from, to).scrollIntoView());
@@ -273,15 +248,15 @@ registerCommands({
   },
   insertPageBreak: insertPageBreak,
   insertTable: (editor, args) => {
-    const rows = Math.trunc(argNumber(args, 'rows', 1, 200));
-    const cols = Math.trunc(argNumber(args, 'cols', 1, 63));
+    const rows = Math.trunc(args.rows);
+    const cols = Math.trunc(args.cols);
     editor.chain().insertTable({ rows, cols, withHeaderRow: false }).run();
   },
   cellColor: (editor, args) => {
-    editor.commands.setCellAttribute('background', argColor(args, 'value'));
+    editor.commands.setCellAttribute('background', args.value);
   },
   tableBorders: (editor, args) => {
-    const on = argBool(args, 'on');
+    const on = args.on;
     const $from = editor.state.selection.$from;
     for (let d = $from.depth; d > 0; d--) {
       const node = $from.node(d);
@@ -291,67 +266,6 @@ registerCommands({
         return;
       }
     }
-  },
-  insertImage: (editor, args) => {
-    const src = argString(args, 'src');
-    if (!isPictureDataUrl(src)) throw new ArgumentError('pictures must be data:image/... base64 URLs');
-    const node = editor.schema.nodes.image.create({ src });
-    const { from, to } = editor.state.selection;
-    const tr = editor.state.tr.replaceWith(from, to, node);
-    tr.setSelection(NodeSelection.create(tr.doc, from));
-    editor.view.dispatch(tr.scrollIntoView());
-  },
-  replaceImage: (editor, args) => {
-    const src = argString(args, 'src');
-    if (!isPictureDataUrl(src)) throw new ArgumentError('pictures must be data:image/... base64 URLs');
-    setImageAttrs(editor, { src });
-  },
-  imageWidth: (editor, args) => {
-    const p = Math.round(argNumber(args, 'percent', 1, 100));
-    setImageAttrs(editor, { width: `${p}%` });
-  },
-  imageWidthCm: (editor, args) => {
-    const cm = argNumber(args, 'cm');
-    if (cm <= 0) throw new ArgumentError('argument "cm" must be greater than 0');
-    setImageAttrs(editor, { width: `${Math.round(Math.min(cm, 100) * 100) / 100}cm` });
-  },
-  imageAlign: (editor, args) => {
-    const value = argOneOf(args, 'value', ['left', 'center', 'right']);
-    const { node, pos } = requireImage(editor);
-    if (node.attrs.wrap === 'squareLeft' || node.attrs.wrap === 'squareRight') {
-      const wrap = value === 'left' ? 'squareLeft' : 'squareRight';
-      if (value !== 'center') setImageAttrs(editor, { wrap });
-      else setImageAttrs(editor, { wrap: 'inline' });
-    }
-    const $pos = editor.state.doc.resolve(pos);
-    const para = $pos.parent;
-    if (para.isTextblock) {
-      const tr = editor.state.tr.setNodeMarkup($pos.before(), undefined, { ...para.attrs, textAlign: value });
-      tr.setSelection(NodeSelection.create(tr.doc, pos));
-      editor.view.dispatch(tr);
-    }
-  },
-  objectWrap: (editor, args) => {
-    const mode = argOneOf(args, 'mode', ['inline', 'squareLeft', 'squareRight', 'front', 'behind']);
-    const { node } = requireImage(editor);
-    const z = mode === 'front' || mode === 'behind' ? Math.max(1, node.attrs.z ?? 0) : node.attrs.z;
-    setImageAttrs(editor, { wrap: mode, z });
-  },
-  objectOrder: (editor, args) => {
-    const op = argOneOf(args, 'op', ['forward', 'toFront', 'backward', 'toBack']);
-    const { node } = requireImage(editor);
-    let maxZ = 0;
-    let minZ = Infinity;
-    editor.state.doc.descendants((n) => {
-      if (n.type.name === 'image') {
-        maxZ = Math.max(maxZ, n.attrs.z ?? 0);
-        minZ = Math.min(minZ, n.attrs.z ?? 0);
-      }
-    });
-    const z = node.attrs.z ?? 0;
-    const next = op === 'forward' ? z + 1 : op === 'backward' ? Math.max(0, z - 1)
-      : op === 'toFront' ? maxZ + 1 : Math.max(0, minZ - 1);
-    setImageAttrs(editor, { z: next });
   },
 });
 

@@ -2,9 +2,11 @@
 // carries each message as one JSON text; anywhere else (tests, a plain browser) messages are
 // pushed onto window.__ovMessages so they can be read back.
 
+import type { WrapMode } from './protocol';
+
 export type HostMessage =
   | { type: 'ready' }
-  | { type: 'state'; [key: string]: unknown }
+  | StateMessage
   | ({ type: 'stats' } & DocStatsMessage)
   | { type: 'dirty' }
   | { type: 'result'; id: number; value?: unknown; error?: string }
@@ -12,6 +14,47 @@ export type HostMessage =
   | { type: 'dropFile'; name: string; base64: string }
   | { type: 'openLink'; href: string }
   | { type: 'log'; level: 'info' | 'warn' | 'error'; message: string };
+
+// The formatting at the caret. Optional keys are left out when there is nothing to say (no
+// colour of its own, no link); feature modules may add keys of their own.
+export interface StateMessage {
+  type: 'state';
+  bold: boolean;
+  italic: boolean;
+  underline: boolean;
+  strike: boolean;
+  superscript: boolean;
+  subscript: boolean;
+  fontFamily: string;
+  fontSize: number;
+  color?: string;
+  highlight?: string;
+  link?: string;
+  align: string;
+  heading: number;
+  lineHeight?: number;
+  bulletList: boolean;
+  orderedList: boolean;
+  paragraphBorder: boolean;
+  inTable: boolean;
+  inCadre: boolean;
+  object: ObjectState | null;
+  hasSelection: boolean;
+  canUndo: boolean;
+  canRedo: boolean;
+  [key: string]: unknown;
+}
+
+// The selected object; a kind may add members of its own.
+export interface ObjectState {
+  kind: string;
+  wrap: WrapMode;
+  widthCm?: number;
+  x: number;
+  y: number;
+  z: number;
+  [member: string]: unknown;
+}
 
 export interface DocStatsMessage {
   words: number;

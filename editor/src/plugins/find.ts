@@ -3,7 +3,8 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, TextSelection } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 
-import { argString, registerCommands, registerRequests, type Args } from '../commands/registry';
+import { registerCommands, registerRequests } from '../commands/registry';
+import type { RequestArgs } from '../host/protocol';
 
 // Search, highlighting and replacement for the program's find panel. Matches are found once
 // per request and then mapped through edits; typing never searches the document again.
@@ -73,9 +74,12 @@ function decorate(doc: PMNode, matches: Match[], current: number): DecorationSet
     Decoration.inline(m.from, m.to, { class: i === current ? 'ov-find ov-find-current' : 'ov-find' })));
 }
 
-function readOptions(args: Args): FindOptions {
+type FindArgs = RequestArgs<'find'>;
+type ReplaceArgs = RequestArgs<'replace'>;
+
+function readOptions(args: FindArgs): FindOptions {
   return {
-    query: typeof args.query === 'string' ? args.query : argString(args, 'query'),
+    query: args.query,
     caseSensitive: args.caseSensitive === true,
     wholeWord: args.wholeWord === true,
   };
@@ -101,7 +105,7 @@ function answer(s: FindState) {
 
 type Direction = 'first' | 'next' | 'previous';
 
-function search(editor: Editor, args: Args, dir: Direction) {
+function search(editor: Editor, args: FindArgs, dir: Direction) {
   const opts = readOptions(args);
   const old = findKey.getState(editor.state) ?? EMPTY;
   const fresh = !sameOptions(old.opts, opts) || dir === 'first';
@@ -125,8 +129,8 @@ function search(editor: Editor, args: Args, dir: Direction) {
   return answer(next);
 }
 
-function replaceCurrent(editor: Editor, args: Args) {
-  const replacement = argString(args, 'replacement');
+function replaceCurrent(editor: Editor, args: ReplaceArgs) {
+  const { replacement } = args;
   const opts = readOptions(args);
   let s = findKey.getState(editor.state) ?? EMPTY;
   if (!sameOptions(s.opts, opts) || s.current < 0) {
@@ -146,8 +150,8 @@ function replaceCurrent(editor: Editor, args: Args) {
   return answer(next);
 }
 
-function replaceAll(editor: Editor, args: Args): number {
-  const replacement = argString(args, 'replacement');
+function replaceAll(editor: Editor, args: ReplaceArgs): number {
+  const { replacement } = args;
   const opts = readOptions(args);
   const matches = findMatches(editor.state.doc, opts);
   if (!matches.length) return 0;

@@ -1,7 +1,8 @@
 import type { Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
 
-import { ArgumentError, argNumber, argOneOf, type Args } from '../commands/registry';
+import { ArgumentError, argNumber, argOneOf } from '../commands/registry';
+import type { RequestArgs } from '../host/protocol';
 import type { Layout } from '../layout/paginate';
 
 // Measurements for benchmarks and tests; the program itself never sends these.
@@ -58,9 +59,8 @@ function typeKey(editor: Editor, ch: string): void {
   if (!handled) view.dispatch(view.state.tr.insertText(ch, from, to));
 }
 
-export async function perfProbe(app: ProbeTarget, args: Args): Promise<unknown> {
-  const action = argOneOf(args, 'action', ['typing', 'layoutInfo']);
-  if (action === 'layoutInfo') {
+export async function perfProbe(app: ProbeTarget, args: RequestArgs<'perfProbe'>): Promise<unknown> {
+  if (args.action === 'layoutInfo') {
     await app.afterLayout();
     const layout = app.paginator.current();
     return {
@@ -72,13 +72,13 @@ export async function perfProbe(app: ProbeTarget, args: Args): Promise<unknown> 
       readingMode: app.pageView.readingMode,
     };
   }
-  // 'caret' types where the selection already is.
+  // Typing needs where and how many; 'caret' types where the selection already is.
   const where = argOneOf(args, 'where', ['end', 'middle', 'caret']);
   // 'afterPaint': each key right after the previous key's frame, so it also waits for the next
   // frame to begin. 'frameStart': each key as a frame begins, so the time is that frame's own
   // work: the key, the repagination, style, layout and paint.
-  const at = args.at === undefined ? 'afterPaint' : argOneOf(args, 'at', ['afterPaint', 'frameStart']);
-  const keys = Math.trunc(argNumber(args, 'keys', 1, 5000));
+  const at = args.at ?? 'afterPaint';
+  const keys = Math.trunc(argNumber(args, 'keys'));
   if (!app.editor.state.doc.childCount) throw new ArgumentError('empty document');
   const view = app.editor.view;
   if (where !== 'caret') {

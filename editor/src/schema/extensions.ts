@@ -6,9 +6,9 @@ import TextAlign from '@tiptap/extension-text-align';
 import { Color, FontFamily, FontSize, TextStyle } from '@tiptap/extension-text-style';
 import StarterKit from '@tiptap/starter-kit';
 
+import { OvImage } from '../objects/image';
 import { BlockAttributes } from './blockattrs';
 import { HexColor } from './color';
-import { OvImage } from './image';
 import { OvTable, OvTableCell, OvTableHeader, TableRow } from './tables';
 
 export const SAFE_LINK = /^(https?:|mailto:|#)/i;
