@@ -187,10 +187,12 @@ TEST_F(LibreOfficeServiceTest, StandInConverterOutcomes)
             },
             &output);
         EXPECT_EQ(code, r.code);
-        if (!code)
+        if (!code) {
             EXPECT_EQ(produced, QDir(outDir).absoluteFilePath(QStringLiteral("doc.odt")));
-        if (code == LibreOfficeErrorCode::failed)
+        }
+        if (code == LibreOfficeErrorCode::failed) {
             EXPECT_TRUE(output && output->contains(QStringLiteral("could not be loaded")));
+        }
         // The converter saw the ASCII copy, lower-cased, and the private folder is gone.
         EXPECT_TRUE(runs().last().contains(QStringLiteral("/doc.docx odt:writer8")));
         EXPECT_TRUE(runs().last().contains(QStringLiteral("/lo-")));
