@@ -214,7 +214,9 @@ TEST(DocxPageWriter, CopiesPictureDescriptionsIntoTitles)
     EXPECT_TRUE(xml.contains("<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"Logo &amp; co\" "
                              "title=\"Logo &amp; co\"/>"));
     EXPECT_TRUE(xml.contains("<pic:cNvPr id=\"2\" name=\"p\" descr=\"Kept\" title=\"Own\"/>"));
-    EXPECT_TRUE(xml.contains("<wp:docPr id=\"3\" name=\"Picture 3\" descr=\"\">"));
+    // An empty description gives no title (the element may now be written self-closed).
+    EXPECT_TRUE(xml.contains("<wp:docPr id=\"3\" name=\"Picture 3\" descr=\"\""));
+    EXPECT_EQ(xml.count("title=\""), 2);
 
     EXPECT_FALSE(DocxPageWriter::copyImageDescrToTitle(docx(para(run(QStringLiteral("x"))))));
     EXPECT_FALSE(DocxPageWriter::copyImageDescrToTitle(QByteArray("junk")));
