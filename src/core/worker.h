@@ -43,7 +43,10 @@ QCoro::Task<T> awaitWorker(QFuture<WorkerOutcome<T>> future)
 
 // Runs blocking, thread-safe work on the worker pool; the awaiting coroutine gets its result or
 // its exception. Not a coroutine itself: GCC 12 mishandles coroutines whose by-value parameters
-// are lambdas, so the lambda goes to the pool here and only the future is awaited.
+// are lambdas, so the lambda goes to the pool here and only the future is awaited. For the
+// same reason, call it in a statement of its own and co_await the task it gives:
+//     auto job = onWorker([=] { ... });
+//     const auto result = co_await std::move(job);
 template<typename F>
 QCoro::Task<std::invoke_result_t<F>> onWorker(F work)
 {

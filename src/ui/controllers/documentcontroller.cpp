@@ -172,8 +172,9 @@ QCoro::Task<void> DocumentController::openWithMode(QString path, PdfOpenMode mod
 {
     const auto progress = showProgress(S::current().opening());
     const ProgressCallback report = progressTo(progress);
-    LoadedDocument document = co_await m_life(onWorker(
-        [path, report, mode] { return DocumentService::instance().open(path, report, mode); }));
+    auto job = onWorker(
+        [path, report, mode] { return DocumentService::instance().open(path, report, mode); });
+    LoadedDocument document = co_await m_life(std::move(job));
     co_await load(document);
     addRecent(path);
     rememberFolder(path);
@@ -367,9 +368,10 @@ QCoro::Task<void> DocumentController::write(QString path, DocFormat format,
     const QString text = co_await m_life(bridge.getText());
     const PageSetup page = m_page;
     const ProgressCallback report = progressTo(progress);
-    co_await m_life(onWorker([=] {
+    auto job = onWorker([=] {
         DocumentService::instance().save(html, exportHtml, format, report, page, path, text);
-    }));
+    });
+    co_await m_life(std::move(job));
 }
 
 QCoro::Task<std::optional<QString>> DocumentController::renderPdf()
@@ -380,8 +382,9 @@ QCoro::Task<std::optional<QString>> DocumentController::renderPdf()
     const QString exportHtml = co_await m_life(m_app.bridge().getExportHtml());
     const PageSetup page = m_page;
     const ProgressCallback report = progressTo(progress);
-    co_return co_await m_life(
-        onWorker([=] { return DocumentService::instance().renderPdf(exportHtml, report, page); }));
+    auto job =
+        onWorker([=] { return DocumentService::instance().renderPdf(exportHtml, report, page); });
+    co_return co_await m_life(std::move(job));
 }
 
 QCoro::Task<void> DocumentController::printDocument()
@@ -399,8 +402,8 @@ QCoro::Task<bool> DocumentController::printFlow()
 
 QCoro::Task<bool> DocumentController::printFile(QString pdfFile, QString title)
 {
-    const int pages = co_await m_life(
-        onWorker([pdfFile] { return PrintService::instance().pageCount(pdfFile); }));
+    auto counting = onWorker([pdfFile] { return PrintService::instance().pageCount(pdfFile); });
+    const int pages = co_await m_life(std::move(counting));
     const std::shared_ptr<QPrinter> printer =
         co_await m_life(decisions().choosePrinter(title, pages));
     if (!printer)

@@ -59,7 +59,7 @@ public:
 };
 
 // Declines everything: the controllers of a window that installed no dialogs ask nothing.
-class NoDecisions final : public UserDecisions
+class NoDecisions : public UserDecisions
 {
 public:
     bool canAsk() const override { return false; }
