@@ -171,7 +171,7 @@ bool EditorBridge::protocolAllows(const QString& problem)
     if (problem.isEmpty())
         return true;
     m_protocolFaults << problem;
-    std::cerr << "Commande refusée par l'éditeur : " << problem.toStdString() << std::endl;
+    diag(QStringLiteral("Commande refusée par l'éditeur : ") + problem);
     return false;
 }
 
