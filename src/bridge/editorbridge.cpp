@@ -1,5 +1,6 @@
 #include "editorbridge.h"
 
+#include "diagnostics.h"
 #include "editorpage.h"
 #include "editorschemehandler.h"
 #include "hostchannel.h"
@@ -16,7 +17,6 @@
 #include <QWebEngineView>
 
 #include <cmath>
-#include <iostream>
 
 namespace orvel {
 
@@ -35,11 +35,6 @@ QString textForm(const Json& message, const char* key)
         return {};
     const Json& v = message[key];
     return QString::fromStdString(v.is_string() ? v.get<std::string>() : jsonText(v));
-}
-
-void diagnostic(const QString& line)
-{
-    std::cerr << line.toStdString() << std::endl;
 }
 
 // Only the file's own name: the page is not trusted to hand over a path.
@@ -118,7 +113,7 @@ void EditorBridge::createView()
         script.setRunsOnSubFrames(false);
         m_page->scripts().insert(script);
     } else {
-        diagnostic(QStringLiteral("qwebchannel.js introuvable"));
+        diag(QStringLiteral("qwebchannel.js introuvable"));
     }
 
     m_host = new HostChannel(this);
@@ -277,7 +272,7 @@ QCoro::Task<void> EditorBridge::focusEditor()
     if (m_view)
         m_view->setFocus(Qt::OtherFocusReason);
     else
-        diagnostic(QStringLiteral("webview moveFocus: la vue n'existe plus"));
+        diag(QStringLiteral("webview moveFocus: la vue n'existe plus"));
     co_await exec(QStringLiteral("focus"));
 }
 
@@ -311,7 +306,7 @@ void EditorBridge::pageProcessGone(int status)
 {
     // Nothing will answer any more. Fail now rather than after the time-out, and do not reload:
     // an empty page that answers would let the next save replace the file with nothing.
-    diagnostic(QStringLiteral("Processus de l'éditeur arrêté : %1").arg(status));
+    diag(QStringLiteral("Processus de l'éditeur arrêté : %1").arg(status));
     m_pageGone = true;
     std::map<qint64, OneShot> pending = std::move(m_pending);
     m_pending.clear();
@@ -325,7 +320,7 @@ void EditorBridge::handleMessage(const QString& text)
         return;
     const Json message = Json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded()) {
-        diagnostic(QStringLiteral("Message éditeur illisible : ce n'est pas du JSON"));
+        diag(QStringLiteral("Message éditeur illisible : ce n'est pas du JSON"));
         return;
     }
     if (!message.is_object())
@@ -334,7 +329,7 @@ void EditorBridge::handleMessage(const QString& text)
         handleObject(message);
     } catch (const std::exception& e) {
         // A malformed state or stats message changes nothing; later ones are handled normally.
-        diagnostic(QStringLiteral("Message éditeur illisible : ") + QString::fromUtf8(e.what()));
+        diag(QStringLiteral("Message éditeur illisible : ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -377,7 +372,7 @@ void EditorBridge::handleObject(const Json& message)
         if (message.contains("href") && message["href"].is_string())
             emit openLink(QString::fromStdString(message["href"].get<std::string>()));
     } else if (type == QLatin1String("log")) {
-        diagnostic(QStringLiteral("[éditeur %1] %2")
+        diag(QStringLiteral("[éditeur %1] %2")
                        .arg(textForm(message, "level"), textForm(message, "message")));
     }
 }
@@ -412,7 +407,7 @@ void EditorBridge::handleDropFile(const Json& message)
     const auto decoded = QByteArray::fromBase64Encoding(
         base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) {
-        diagnostic(QStringLiteral("Fichier déposé illisible : Base64 invalide"));
+        diag(QStringLiteral("Fichier déposé illisible : Base64 invalide"));
         return;
     }
     const bool named = message.contains("name") && message["name"].is_string();

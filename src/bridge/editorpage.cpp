@@ -1,11 +1,11 @@
 #include "editorpage.h"
 
+#include "diagnostics.h"
 #include "editorschemehandler.h"
 
 #include <QUrl>
 #include <QWebEngineSettings>
 
-#include <iostream>
 
 namespace orvel {
 
@@ -63,8 +63,8 @@ void EditorPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                           const QString& source)
 {
     if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("ORVEL_EDITOR_CONSOLE")) {
-        std::cerr << "Console éditeur : " << message.toStdString() << " (" << source.toStdString()
-                  << ":" << line << ")" << std::endl;
+        diag(QStringLiteral("Console éditeur : ") + message + QStringLiteral(" (") + source
+             + QLatin1Char(':') + QString::number(line) + QLatin1Char(')'));
     }
 }
 

@@ -2,16 +2,15 @@
 
 #include "jsonstore.h"
 #include "pdfimporter.h"
+#include "printexception.h"
+#include "worker.h"
 
 #include <poppler-qt6.h>
 
-#include <QApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace orvel {
 
@@ -76,26 +75,16 @@ QRect PrintService::fit(QSize image, QSize area)
     return {(area.width() - w) / 2, (area.height() - h) / 2, w, h};
 }
 
-bool PrintService::printPdf(const QString& pdfFile, const QString& title, QWidget* parent) const
+QCoro::Task<void> PrintService::printPdf(QString pdfFile, QString title,
+                                         std::shared_ptr<QPrinter> printer) const
 {
-    const std::unique_ptr<Poppler::Document> document
-        = PdfImporter::loadFromData(readFileBytes(pdfFile));
-    const int count = document->numPages();
+    const PrintService* self = this;
+    return onWorker([self, pdfFile, title, printer] { self->printPdfTo(*printer, pdfFile, title); });
+}
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setFromTo(1, count);
-    QPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
-    dialog.setMinMax(1, count);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    printDocument(printer, *document, title);
-    return true;
+int PrintService::pageCount(const QString& pdfFile) const
+{
+    return PdfImporter::loadFromData(readFileBytes(pdfFile))->numPages();
 }
 
 void PrintService::printPdfTo(QPrinter& printer, const QString& pdfFile,
@@ -110,7 +99,7 @@ void PrintService::printDocument(QPrinter& printer, Poppler::Document& document,
                                  const QString& title) const
 {
     if (!printer.isValid())
-        throw std::runtime_error("Imprimante introuvable.");
+        throw PrintException(QStringLiteral("Imprimante introuvable."));
     const int count = document.numPages();
     int first = 1;
     int last = count;
@@ -128,7 +117,7 @@ void PrintService::printDocument(QPrinter& printer, Poppler::Document& document,
     const int dpi = renderDpi(printer.resolution(), printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error("L'imprimante a refusé le document.");
+        throw PrintException(QStringLiteral("L'imprimante a refusé le document."));
     JobGuard guard(printer);
     // Device pixels of the printable area; the painter's origin is its top left corner.
     const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
@@ -154,12 +143,13 @@ void PrintService::printDocument(QPrinter& printer, Poppler::Document& document,
             image = page->renderToImage(dpi, dpi, 0, 0, w, h);
         }
         if (image.isNull())
-            throw std::runtime_error(("Page " + QString::number(n) + " illisible.").toStdString());
+            throw PrintException(QStringLiteral("Page ") + QString::number(n)
+                                 + QStringLiteral(" illisible."));
         const bool pageLandscape = image.width() > image.height();
         if (pageLandscape != areaLandscape)
             image = rotate90(image);
         if (!firstSheet && !printer.newPage())
-            throw std::runtime_error("L'imprimante a refusé le document.");
+            throw PrintException(QStringLiteral("L'imprimante a refusé le document."));
         firstSheet = false;
         painter.drawImage(fit(image.size(), area), image);
     }

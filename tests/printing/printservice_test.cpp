@@ -1,6 +1,7 @@
 #include "documentexception.h"
 #include "pdffixtures.h"
 #include "pdfimporter.h"
+#include "printexception.h"
 #include "printservice.h"
 #include "testsupport.h"
 
@@ -12,6 +13,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace orvel;
 using orvel::test::TempDir;
@@ -71,6 +74,17 @@ QList<int> printedNumbers(const QString& printedFile)
         numbers.append(number);
     }
     return numbers;
+}
+
+// Awaits a print job; its failure's text, if any, lands in failure.
+QCoro::Task<void> awaitJob(QCoro::Task<void> job, bool* done, std::optional<QString>* failure)
+{
+    try {
+        co_await std::move(job);
+    } catch (const PrintException& e) {
+        *failure = e.message();
+    }
+    *done = true;
 }
 
 } // namespace
@@ -199,19 +213,40 @@ TEST(PrintService, FailuresLeaveNothingPrinted)
         EXPECT_EQ(e.code(), DocumentErrorCode::corrupt);
     }
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("printed.pdf"))));
+}
 
-    // Cancelling the dialog prints nothing and reports it.
-    const QString source = dir.file(QStringLiteral("one.pdf"));
-    test::writeQtPdf(source, {test::numberedPage(1)});
-    bool sawDialog = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            sawDialog = true;
-            dialog->reject();
-        }
-    });
-    closer.start(20);
-    EXPECT_FALSE(PrintService::instance().printPdf(source, QStringLiteral("Lettre")));
-    EXPECT_TRUE(sawDialog);
+TEST(PrintService, PrintsOnAWorkerAndReportsAPrinterThatFails)
+{
+    TempDir dir;
+    const QString source = dir.file(QStringLiteral("two.pdf"));
+    test::writeQtPdf(source, {test::numberedPage(1), test::numberedPage(2)});
+    EXPECT_EQ(PrintService::instance().pageCount(source), 2);
+
+    struct Case
+    {
+        const char* name;
+        QString output;
+        std::optional<QString> failure;
+    };
+    const Case cases[] = {
+        {"a PDF file", dir.file(QStringLiteral("out.pdf")), std::nullopt},
+        {"a folder that does not exist", dir.file(QStringLiteral("missing/out.pdf")),
+         QStringLiteral("L'imprimante a refusé le document.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(c.output);
+        bool done = false;
+        std::optional<QString> failure;
+        awaitJob(PrintService::instance().printPdf(source, QStringLiteral("Lettre"), printer), &done,
+                 &failure);
+        ASSERT_TRUE(test::waitUntil([&] { return done; }, 60000));
+        EXPECT_EQ(failure, c.failure);
+        if (!c.failure)
+            EXPECT_EQ(printedNumbers(c.output), QList<int>({1, 2}));
+        else
+            EXPECT_FALSE(QFile::exists(c.output));
+    }
 }

@@ -2,7 +2,7 @@
 
 #include "appcontroller.h"
 #include "chromeicons.h"
-#include "editorbridge.h"
+#include "diagnostics.h"
 #include "editorbridgeexception.h"
 #include "localization.h"
 #include "ovtheme.h"
@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <iostream>
 
 namespace orvel {
 
@@ -29,25 +28,14 @@ namespace {
 
 void logFailure(const QString& message)
 {
-    std::cerr << "Recherche impossible : " << message.toStdString() << std::endl;
+    diag(QStringLiteral("Recherche impossible : ") + message);
 }
 
-QCoro::Task<Json> requestThroughBridge(QPointer<EditorBridge> bridge, QString name, Json record)
+QCoro::Task<Json> requestThroughController(QPointer<AppController> app, QString name, Json record)
 {
-    if (!bridge)
+    if (!app)
         throw EditorBridgeException(EditorBridgeException::closed());
-    co_return co_await bridge->request(name, record);
-}
-
-QCoro::Task<void> execThroughBridge(QPointer<EditorBridge> bridge, QString name, Json args)
-{
-    if (!bridge)
-        co_return;
-    try {
-        co_await bridge->exec(name, args);
-    } catch (const EditorBridgeException& e) {
-        logFailure(e.message());
-    }
+    co_return co_await app->findRequest(name, record);
 }
 
 // A JSON number as an integer (fractions dropped), nothing for any other value.
@@ -134,15 +122,16 @@ FindPanel::FindPanel(AppController& app, QWidget* parent, RequestFn request, Exe
     , m_wholeWord(new QCheckBox(this))
 {
     if (!m_request) {
-        QPointer<EditorBridge> bridge(&app.bridge());
-        m_request = [bridge](QString name, Json record) {
-            return requestThroughBridge(bridge, std::move(name), std::move(record));
+        QPointer<AppController> controller(&app);
+        m_request = [controller](QString name, Json record) {
+            return requestThroughController(controller, std::move(name), std::move(record));
         };
     }
     if (!m_exec) {
-        QPointer<EditorBridge> bridge(&app.bridge());
-        m_exec = [bridge](QString name, Json args) {
-            execThroughBridge(bridge, std::move(name), std::move(args));
+        QPointer<AppController> controller(&app);
+        m_exec = [controller](QString name, Json args) {
+            if (controller)
+                controller->findCommand(name, args);
         };
     }
 

@@ -53,7 +53,7 @@ class FindPanel final : public QWidget
     Q_OBJECT
 
 public:
-    // How requests and commands reach the page; the editor bridge unless given.
+    // How requests and commands reach the page; the application controller's unless given.
     using RequestFn = std::function<QCoro::Task<Json>(QString name, Json record)>;
     using ExecFn = std::function<void(QString name, Json args)>;
 

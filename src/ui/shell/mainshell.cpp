@@ -1,5 +1,6 @@
 #include "mainshell.h"
 
+#include "dialogdecisions.h"
 #include "documentcontroller.h"
 #include "edgeresizer.h"
 #include "findpanel.h"
@@ -27,8 +28,6 @@
 #include <QWebEngineView>
 
 #include <qcoro/qcorotimer.h>
-
-#include <iostream>
 
 namespace orvel {
 
@@ -308,6 +307,7 @@ MainShell::MainShell(AppController::Options options, QWidget* window)
 {
     setObjectName(QStringLiteral("mainShell"));
     m_app = std::make_unique<AppController>(this, std::move(options));
+    m_app->setDecisions(std::make_shared<DialogDecisions>(this));
     m_exit = [] { QCoreApplication::exit(0); };
     setAcceptDrops(true);
     m_layout = new QVBoxLayout(this);
@@ -321,7 +321,7 @@ MainShell::MainShell(AppController::Options options, QWidget* window)
     EditorBridge* bridge = &app->bridge();
     connect(bridge, &EditorBridge::shortcut, this, [this](const QString& key) { runAction(key); });
     connect(bridge, &EditorBridge::droppedFile, this, [app](const DroppedFile& file) {
-        app->doc().openDropped(file.name, file.bytes);
+        app->launch(app->doc().openDropped(file.name, file.bytes));
     });
     connect(bridge, &EditorBridge::openLink, this, &MainShell::openLink);
     connect(app, &AppController::rebuildRequested, this, [this] {
@@ -434,7 +434,7 @@ bool MainShell::runAction(const QString& name)
 {
     AppController& app = *m_app;
     if (name == QLatin1String("save"))
-        app.doc().save();
+        app.launch(app.doc().save());
     else if (name == QLatin1String("saveAs"))
         app.openBackstage(BackstagePage::saveAs);
     else if (name == QLatin1String("open"))
@@ -442,7 +442,7 @@ bool MainShell::runAction(const QString& name)
     else if (name == QLatin1String("new"))
         app.openBackstage(BackstagePage::newDoc);
     else if (name == QLatin1String("print"))
-        app.doc().printDocument();
+        app.launch(app.doc().printDocument());
     else if (name == QLatin1String("find"))
         app.showFind(FindMode::find);
     else if (name == QLatin1String("replace"))
@@ -464,19 +464,19 @@ void MainShell::backstageRequested()
     case BackstagePage::open:
         QTimer::singleShot(0, this, [app] {
             app->closeBackstage();
-            app->doc().openWithPicker();
+            app->launch(app->doc().openWithPicker());
         });
         break;
     case BackstagePage::saveAs:
         QTimer::singleShot(0, this, [app] {
             app->closeBackstage();
-            app->doc().saveAsFormat(DocFormat::docx);
+            app->launch(app->doc().saveAsFormat(DocFormat::docx));
         });
         break;
     case BackstagePage::newDoc:
         QTimer::singleShot(0, this, [app] {
             app->closeBackstage();
-            app->doc().closeDocument();
+            app->launch(app->doc().closeDocument());
         });
         break;
     default:
@@ -514,30 +514,26 @@ void MainShell::showEvent(QShowEvent* event)
     if (!m_startRequested) {
         m_startRequested = true;
         // After the shell's first frame.
-        QTimer::singleShot(0, this, [this] { startUp(); });
+        QTimer::singleShot(0, this, [this] { m_app->launch(startUp()); });
     }
 }
 
 QCoro::Task<void> MainShell::startUp()
 {
-    QPointer<MainShell> self(this);
+    const FlowGuard life(this);
     AppController* app = m_app.get();
     app->attachEditor();
     bool attached = true;
     try {
-        co_await app->attachEditor();
+        co_await life(app->attachEditor());
     } catch (const EditorBridgeException&) {
         attached = false;
     }
-    if (!self)
-        co_return;
     if (attached) {
         const auto path = app->initialPath();
         if (path && QFileInfo(*path).isFile() && !app->doc().hasDocument())
-            co_await app->doc().open(*path);
+            co_await life(app->doc().open(*path));
     }
-    if (!self)
-        co_return;
     m_started = true;
     emit started();
 }
@@ -546,7 +542,7 @@ bool MainShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Close) {
         event->ignore();
-        closeWindow();
+        m_app->launch(closeWindow());
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -557,10 +553,8 @@ QCoro::Task<void> MainShell::closeWindow()
     if (m_closing)
         co_return;
     m_closing = true;
-    QPointer<MainShell> self(this);
-    const bool goOn = co_await m_app->doc().confirmDiscard();
-    if (!self)
-        co_return;
+    const FlowGuard life(this);
+    const bool goOn = co_await life(m_app->doc().confirmDiscard());
     if (!goOn) {
         m_closing = false;
         co_return;
@@ -593,7 +587,7 @@ void MainShell::dropEvent(QDropEvent* event)
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
             event->acceptProposedAction();
-            m_app->doc().open(url.toLocalFile());
+            m_app->launch(m_app->doc().open(url.toLocalFile()));
             return;
         }
     }

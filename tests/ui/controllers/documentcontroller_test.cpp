@@ -1,4 +1,5 @@
 #include "appcontroller.h"
+#include "dialogdecisions.h"
 #include "documentcontroller.h"
 #include "documentexception.h"
 #include "documentservice.h"
@@ -17,10 +18,15 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +43,55 @@ QString dialogText(QDialog* dialog)
     return text;
 }
 
+QDialog* waitForDialog(const QString& name, int timeoutMs = 10000)
+{
+    QDialog* dialog = nullptr;
+    waitUntil([&] {
+        dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->objectName() == name;
+    }, timeoutMs);
+    return dialog && dialog->objectName() == name ? dialog : nullptr;
+}
+
+// The window's dialogs, with the save picker and the printer answered by the test (the
+// system's own would wait for a person).
+class ScriptedDecisions final : public DialogDecisions
+{
+public:
+    using DialogDecisions::DialogDecisions;
+
+    std::function<std::optional<QString>(DocFormat, const QString& folder, const QString& name)>
+        saveFile;
+    std::function<std::shared_ptr<QPrinter>()> printer;
+    int pagesOffered = 0;
+
+    std::optional<QString> pickSaveFile(DocFormat format, QString folder, QString name) override
+    {
+        if (!saveFile)
+            return std::nullopt;
+        return saveFile(format, folder, name);
+    }
+    QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString, int pageCount) override
+    {
+        pagesOffered = pageCount;
+        co_return printer ? printer() : std::shared_ptr<QPrinter>();
+    }
+};
+
+std::shared_ptr<QPrinter> pdfPrinter(const QString& file)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return printer;
+}
+
+QCoro::Task<void> failingFlow(std::exception_ptr failure)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    std::rethrow_exception(failure);
+}
+
 class DocumentControllerTest : public ::testing::Test
 {
 protected:
@@ -49,6 +104,8 @@ protected:
         AppController::Options options;
         options.editorAssetsDir = QStringLiteral(ORVEL_EDITOR_ASSETS);
         app = std::make_unique<AppController>(&host, options);
+        decisions = std::make_shared<ScriptedDecisions>(&host);
+        app->setDecisions(decisions);
         auto attached = startVoid(app->attachEditor());
         ASSERT_TRUE(waitUntil([&] { return attached->done; }, 60000));
         ASSERT_EQ(app->status(), EditorStatus::ready);
@@ -85,6 +142,7 @@ protected:
     TempDir dir;
     QWidget host;
     std::unique_ptr<AppController> app;
+    std::shared_ptr<ScriptedDecisions> decisions;
 };
 
 } // namespace
@@ -241,13 +299,12 @@ TEST_F(DocumentControllerTest, SaveAsUnderANewNameAndFormat)
     ASSERT_TRUE(openAndWait(writeOrvel("Source.orvel", "<p>Copie</p>")));
     makeDirty();
     QString askedFolder, askedName;
-    app->doc().setPickers({.pickDocument = {},
-                           .saveDocument = [&](QWidget*, DocFormat format, const QString& folder,
-                                               const QString& name) -> std::optional<QString> {
-                               askedFolder = folder;
-                               askedName = name;
-                               return FileDialogs::withExtension(dir.file("Nouveau"), format);
-                           }});
+    decisions->saveFile = [&](DocFormat format, const QString& folder,
+                              const QString& name) -> std::optional<QString> {
+        askedFolder = folder;
+        askedName = name;
+        return FileDialogs::withExtension(dir.file("Nouveau"), format);
+    };
     auto saved = start(app->doc().saveAsFormat(DocFormat::txt));
     ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
     EXPECT_TRUE(*saved->value);
@@ -314,11 +371,10 @@ TEST_F(DocumentControllerTest, ExportsAPdfAndKeepsTheDocumentAsItWas)
     const QString path = writeOrvel("Export.orvel", "<h1>Titre</h1><p>Un paragraphe.</p>");
     ASSERT_TRUE(openAndWait(path));
     makeDirty();
-    app->doc().setPickers({.pickDocument = {},
-                           .saveDocument = [&](QWidget*, DocFormat format, const QString&,
-                                               const QString& name) -> std::optional<QString> {
-                               return FileDialogs::withExtension(dir.file(name), format);
-                           }});
+    decisions->saveFile = [&](DocFormat format, const QString&,
+                              const QString& name) -> std::optional<QString> {
+        return FileDialogs::withExtension(dir.file(name), format);
+    };
     auto saved = start(app->doc().saveAsFormat(DocFormat::pdf));
     QDialog* info = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -347,4 +403,128 @@ TEST_F(DocumentControllerTest, PrintPreviewShowsTheRenderedPages)
     EXPECT_EQ(preview->geometry(), host.rect());
     preview->closeButton()->click();
     ASSERT_TRUE(waitUntil([&] { return previewed->done; }));
+}
+
+TEST_F(DocumentControllerTest, PrintingFromTheWindowPrintsOrShowsThePrintersFailure)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Imprime.orvel", "<p>Une page</p>")));
+    struct Case
+    {
+        const char* name;
+        QString output;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a PDF file", dir.file("imprime.pdf"), false},
+        {"a PDF file in a folder that does not exist", dir.file("absent/imprime.pdf"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        decisions->printer = [&] { return pdfPrinter(c.output); };
+        auto printed = startVoid(app->doc().printDocument());
+        if (c.fails) {
+            QDialog* error = waitForDialog("errorDialog", 120000);
+            ASSERT_NE(error, nullptr);
+            EXPECT_TRUE(dialogText(error).contains("L'imprimante a refusé le document."))
+                << dialogText(error).toStdString();
+            ASSERT_TRUE(answer("errorDialog", "ok"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return printed->done; }, 120000));
+        EXPECT_EQ(decisions->pagesOffered, 1);
+        EXPECT_EQ(QFile::exists(c.output), !c.fails);
+    }
+    // The program goes on: the document is still there to work with.
+    EXPECT_EQ(app->doc().title(), "Imprime");
+}
+
+TEST_F(DocumentControllerTest, APrinterFailureFromThePreviewShowsTheErrorOverIt)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Apercu.orvel", "<p>Page un</p>")));
+    decisions->printer = [&] { return pdfPrinter(dir.file("absent/apercu.pdf")); };
+    auto previewed = startVoid(app->doc().printPreview());
+    PrintPreview* preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        preview = host.findChild<PrintPreview*>();
+        return preview && preview->isVisible();
+    }, 120000));
+    preview->printButton()->click();
+    QDialog* error = waitForDialog("errorDialog", 60000);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(dialogText(error).contains("L'imprimante a refusé le document."));
+    ASSERT_TRUE(answer("errorDialog", "ok"));
+    // Printing leaves the preview open, also when it failed.
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(previewed->done);
+    preview->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return previewed->done; }));
+}
+
+TEST_F(DocumentControllerTest, AFailureEscapingAFlowStartedFromAButtonIsReported)
+{
+    struct Case
+    {
+        const char* name;
+        std::exception_ptr failure;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a document failure", std::make_exception_ptr(DocumentException(
+                                   DocumentErrorCode::corrupt, QStringLiteral("abîmé"))),
+         QStringLiteral("abîmé")},
+        {"a fault", std::make_exception_ptr(std::logic_error("faute")), QStringLiteral("faute")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPushButton button(&host);
+        QObject::connect(&button, &QPushButton::clicked,
+                         [&] { app->launch(failingFlow(c.failure)); });
+        CerrCapture err;
+        button.click();
+        QDialog* error = waitForDialog("errorDialog");
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(dialogText(error).contains(c.shown)) << dialogText(error).toStdString();
+        ASSERT_TRUE(answer("errorDialog", "ok"));
+        EXPECT_TRUE(err.text().contains("Échec : " + c.shown)) << err.text().toStdString();
+    }
+}
+
+TEST_F(DocumentControllerTest, AFlowWhoseControllerIsDestroyedWhileItsWorkerRunsEndsQuietly)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Quitte.orvel", "<p>Texte</p>")));
+    // Replaced by a recorder: the worker's first progress report says it is running.
+    struct Watch final : ProgressReport
+    {
+        int* updates;
+        explicit Watch(int* counter)
+            : updates(counter)
+        {
+        }
+        void setText(const QString&) override { ++*updates; }
+    };
+    struct WatchingDecisions final : NoDecisions
+    {
+        int updates = 0;
+        QString target;
+        bool canAsk() const override { return true; }
+        std::shared_ptr<ProgressReport> progress(QString) override
+        {
+            return std::make_shared<Watch>(&updates);
+        }
+        std::optional<QString> pickSaveFile(DocFormat, QString, QString) override
+        {
+            return target;
+        }
+    };
+    auto watching = std::make_shared<WatchingDecisions>();
+    watching->target = dir.file("Quitte.docx");
+    app->setDecisions(watching);
+    QPointer<DocumentController> doc(&app->doc());
+    auto saved = start(app->doc().saveAsFormat(DocFormat::docx));
+    ASSERT_TRUE(waitUntil([&] { return watching->updates > 0; }, 60000));
+    ASSERT_FALSE(saved->done);
+    app.reset();
+    EXPECT_TRUE(doc.isNull());
+    // The worker finishes after its controller is gone; the flow ends without touching it.
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 120000));
+    EXPECT_FALSE(*saved->value);
 }

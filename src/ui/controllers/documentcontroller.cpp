@@ -3,75 +3,37 @@
 #include "appcontroller.h"
 #include "documentexception.h"
 #include "documentservice.h"
-#include "filedialogs.h"
 #include "jsonstore.h"
 #include "libreofficeexception.h"
 #include "localization.h"
-#include "ovtheme.h"
 #include "portablepaths.h"
-#include "printpreview.h"
+#include "printexception.h"
 #include "printservice.h"
-#include "ovdialog.h"
-#include "progresshandle.h"
 #include "recentfilesservice.h"
-#include "standarddialogs.h"
+#include "userdecisions.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <filesystem>
-#include <iostream>
 
 namespace orvel {
 
 namespace {
 
-// What a worker thread's job ended with.
-template<typename T>
-struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr failure;
-
-    T take()
-    {
-        if (failure)
-            std::rethrow_exception(failure);
-        return std::move(*value);
-    }
-};
-
-// Starts blocking document work on a worker thread. A plain function: GCC 12 mishandles
-// coroutines whose by-value parameters are built from lambdas, so coroutines only await the
-// future this returns.
-template<typename T>
-QFuture<Outcome<T>> startWorker(std::function<T()> work)
-{
-    return QtConcurrent::run([work = std::move(work)]() {
-        Outcome<T> o;
-        try {
-            o.value = work();
-        } catch (...) {
-            o.failure = std::current_exception();
-        }
-        return o;
-    });
-}
-
 // A progress callback for the worker thread that updates the dialog on the UI thread.
-ProgressCallback progressTo(const std::shared_ptr<ProgressHandle>& progress)
+ProgressCallback progressTo(const std::shared_ptr<ProgressReport>& progress)
 {
     if (!progress)
         return [](const QString&) {};
-    std::weak_ptr<ProgressHandle> weak = progress;
+    std::weak_ptr<ProgressReport> weak = progress;
     return [weak](const QString& text) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, text] {
             if (auto p = weak.lock())
@@ -80,25 +42,12 @@ ProgressCallback progressTo(const std::shared_ptr<ProgressHandle>& progress)
     };
 }
 
-std::function<void()> previewPrintAction(const QString& pdf, const QString& title,
-                                        QPointer<QWidget> window)
-{
-    return [pdf, title, window] { PrintService::instance().printPdf(pdf, title, window); };
-}
-
 } // namespace
 
 DocumentController::DocumentController(AppController& app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
-    m_pickers.pickDocument = [](QWidget* parent, const QString& folder, const QString& title) {
-        return FileDialogs::pickDocument(parent, folder, title);
-    };
-    m_pickers.saveDocument = [](QWidget* parent, DocFormat format, const QString& folder,
-                                const QString& name) {
-        return FileDialogs::saveDocument(parent, format, folder, name);
-    };
     connect(&app.bridge(), &EditorBridge::dirtyChanged, this, &DocumentController::changed);
 }
 
@@ -139,6 +88,8 @@ std::optional<QString> DocumentController::failureMessage(std::exception_ptr fai
         return e.message();
     } catch (const EditorBridgeException& e) {
         return e.message();
+    } catch (const PrintException& e) {
+        return e.message();
     } catch (const std::filesystem::filesystem_error& e) {
         const QString reason = e.code() ? QString::fromLocal8Bit(e.code().message())
                                         : QString::fromLocal8Bit(e.what());
@@ -148,38 +99,34 @@ std::optional<QString> DocumentController::failureMessage(std::exception_ptr fai
     }
 }
 
-QCoro::Task<void> DocumentController::showFailure(std::exception_ptr failure)
+UserDecisions& DocumentController::decisions() const
 {
-    const auto message = failureMessage(failure);
-    if (!message)
-        std::rethrow_exception(failure);
-    std::cerr << "Échec : " << message->toStdString() << std::endl;
-    if (QWidget* context = m_app.dialogContext())
-        co_await showErrorDialog(context, *message);
+    return m_app.decisions();
 }
 
 QCoro::Task<bool> DocumentController::guarded(QCoro::Task<bool> flow)
 {
+    const FlowGuard life = m_life;
     std::exception_ptr failure;
     try {
-        co_return co_await flow;
+        co_return co_await std::move(flow);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await showFailure(failure);
+    if (!life.alive() || isAbandoned(failure))
+        co_return false;
+    // Anything else is a fault: it goes on to whoever launched the flow.
+    if (!failureMessage(failure))
+        std::rethrow_exception(failure);
+    co_await m_app.reportFailure(failure);
     co_return false;
 }
 
 // The dialog closes when its last holder lets it go: at the end of the step that showed it, or
 // as a failure leaves that step.
-std::shared_ptr<ProgressHandle> DocumentController::showProgress(const QString& text)
+std::shared_ptr<ProgressReport> DocumentController::showProgress(const QString& text)
 {
-    QWidget* context = m_app.dialogContext();
-    if (!context)
-        return nullptr;
-    auto progress = std::make_shared<ProgressHandle>();
-    progress->show(context, text);
-    return progress;
+    return decisions().progress(text);
 }
 
 QCoro::Task<void> DocumentController::open(QString path)
@@ -191,12 +138,11 @@ QCoro::Task<bool> DocumentController::openFlow(QString path)
 {
     if (!co_await confirmDiscardFlow())
         co_return false;
-    QWidget* context = m_app.dialogContext();
-    if (!context)
+    if (!decisions().canAsk())
         co_return false;
     PdfOpenMode mode = PdfOpenMode::editable;
     if (DocFormats::fromPath(path) == DocFormat::pdf) {
-        const auto chosen = co_await showPdfModeDialog(context, QFileInfo(path).fileName());
+        const auto chosen = co_await m_life(decisions().pdfOpenMode(QFileInfo(path).fileName()));
         if (!chosen)
             co_return false;
         mode = *chosen;
@@ -211,13 +157,11 @@ QCoro::Task<bool> DocumentController::openFlow(QString path)
     }
     if (!noText)
         co_return true;
-    context = m_app.dialogContext();
-    if (!context)
+    if (!decisions().canAsk())
         co_return false;
     const S s = S::current();
-    const bool faithful = co_await showConfirmDialog(
-        context, s.pdfFaithful(), *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer(),
-        s.pdfNoTextTitle());
+    const bool faithful = co_await m_life(decisions().confirm(
+        s.pdfFaithful(), *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer(), s.pdfNoTextTitle()));
     if (!faithful)
         co_return false;
     co_await openWithMode(path, PdfOpenMode::faithful);
@@ -228,9 +172,9 @@ QCoro::Task<void> DocumentController::openWithMode(QString path, PdfOpenMode mod
 {
     const auto progress = showProgress(S::current().opening());
     const ProgressCallback report = progressTo(progress);
-    auto job = startWorker<LoadedDocument>(
+    auto job = onWorker(
         [path, report, mode] { return DocumentService::instance().open(path, report, mode); });
-    LoadedDocument document = (co_await job).take();
+    LoadedDocument document = co_await m_life(std::move(job));
     co_await load(document);
     addRecent(path);
     rememberFolder(path);
@@ -243,12 +187,11 @@ QCoro::Task<void> DocumentController::openWithPicker(std::optional<QString> init
 
 QCoro::Task<bool> DocumentController::pickAndOpen(std::optional<QString> initialDirectory)
 {
-    QWidget* context = m_app.dialogContext();
-    if (!context)
+    if (!decisions().canAsk())
         co_return false;
     const QString folder =
         initialDirectory.value_or(m_app.settings().lastDirectory.value_or(QString()));
-    const auto picked = m_pickers.pickDocument(context, folder, S::current().openTitle());
+    const auto picked = decisions().pickDocument(folder, S::current().openTitle());
     if (!picked)
         co_return false;
     co_return co_await openFlow(*picked);
@@ -272,14 +215,11 @@ QCoro::Task<bool> DocumentController::openDroppedFlow(QString name, QByteArray b
 
 QCoro::Task<void> DocumentController::load(LoadedDocument document)
 {
-    QPointer<DocumentController> self(this);
-    co_await m_app.attachEditor();
+    co_await m_life(m_app.attachEditor());
     EditorBridge& bridge = m_app.bridge();
-    co_await bridge.setHtml(document.html);
-    co_await bridge.applyPageSetup(document.pageSetup);
-    co_await bridge.markClean();
-    if (!self)
-        co_return;
+    co_await m_life(bridge.setHtml(document.html));
+    co_await m_life(bridge.applyPageSetup(document.pageSetup));
+    co_await m_life(bridge.markClean());
     if (document.format == DocFormat::pdf) {
         m_path.reset();
         m_format.reset();
@@ -317,36 +257,33 @@ QCoro::Task<bool> DocumentController::saveFlow(bool interactive)
     if (m_saving)
         co_return false;
     m_saving = true;
-    QPointer<DocumentController> self(this);
     const QString path = *m_path;
     std::exception_ptr failure;
     try {
         const auto progress = showProgress(S::current().saving());
         co_await write(path, *m_format, progress);
-        co_await m_app.bridge().markClean();
+        co_await m_life(m_app.bridge().markClean());
         addRecent(path);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self)
-        m_saving = false;
+    if (isAbandoned(failure))
+        std::rethrow_exception(failure);
+    m_saving = false;
     if (failure)
         std::rethrow_exception(failure);
-    if (self)
-        emit changed();
+    emit changed();
     co_return true;
 }
 
 QCoro::Task<bool> DocumentController::proposeDocx()
 {
-    QWidget* context = m_app.dialogContext();
-    if (!context)
+    if (!decisions().canAsk())
         co_return false;
     const S s = S::current();
     const QString ext = QStringLiteral(".") + QFileInfo(m_path.value_or(QString())).suffix();
-    const bool confirmed = co_await showConfirmDialog(context, s.saveAsDocx(),
-                                                      s.formatNotSavable(ext),
-                                                      s.formatNotSavableTitle());
+    const bool confirmed = co_await m_life(decisions().confirm(
+        s.saveAsDocx(), s.formatNotSavable(ext), s.formatNotSavableTitle()));
     if (!confirmed)
         co_return false;
     co_return co_await saveAsFlow(DocFormat::docx, std::nullopt);
@@ -371,7 +308,7 @@ QCoro::Task<bool> DocumentController::saveAsFlow(DocFormat format,
     m_path = *chosen;
     m_format = format;
     m_title = QFileInfo(*chosen).completeBaseName();
-    co_await m_app.bridge().markClean();
+    co_await m_life(m_app.bridge().markClean());
     addRecent(*chosen);
     rememberFolder(*chosen);
     emit changed();
@@ -390,9 +327,9 @@ QCoro::Task<bool> DocumentController::exportFlow(std::optional<QString> initialD
     if (!chosen)
         co_return false;
     rememberFolder(*chosen);
-    if (QWidget* context = m_app.dialogContext()) {
+    if (decisions().canAsk()) {
         const S s = S::current();
-        co_await showInfoDialog(context, s.exportDone(*chosen), s.exportDoneTitle());
+        co_await m_life(decisions().information(s.exportDone(*chosen), s.exportDoneTitle()));
     }
     co_return true;
 }
@@ -401,7 +338,7 @@ QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
     DocFormat format, std::optional<QString> initialDirectory)
 {
     // Lets the frame that asked finish drawing before the system dialog opens.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await m_life(QCoro::sleepFor(std::chrono::milliseconds(0)));
     const QString suggested = suggestedName(m_path, title());
     QString folder;
     if (initialDirectory)
@@ -410,10 +347,9 @@ QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
         folder = QFileInfo(*m_path).absolutePath();
     else
         folder = m_app.settings().lastDirectory.value_or(QString());
-    QWidget* context = m_app.dialogContext();
-    if (!context)
+    if (!decisions().canAsk())
         co_return std::nullopt;
-    const auto chosen = m_pickers.saveDocument(context, format, folder, suggested);
+    const auto chosen = decisions().pickSaveFile(format, folder, suggested);
     if (!chosen)
         co_return std::nullopt;
     {
@@ -424,32 +360,31 @@ QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
 }
 
 QCoro::Task<void> DocumentController::write(QString path, DocFormat format,
-                                            std::shared_ptr<ProgressHandle> progress)
+                                            std::shared_ptr<ProgressReport> progress)
 {
     EditorBridge& bridge = m_app.bridge();
-    const QString html = co_await bridge.getHtml();
-    const QString exportHtml = co_await bridge.getExportHtml();
-    const QString text = co_await bridge.getText();
+    const QString html = co_await m_life(bridge.getHtml());
+    const QString exportHtml = co_await m_life(bridge.getExportHtml());
+    const QString text = co_await m_life(bridge.getText());
     const PageSetup page = m_page;
     const ProgressCallback report = progressTo(progress);
-    auto job = startWorker<bool>([=] {
+    auto job = onWorker([=] {
         DocumentService::instance().save(html, exportHtml, format, report, page, path, text);
-        return true;
     });
-    (co_await job).take();
+    co_await m_life(std::move(job));
 }
 
 QCoro::Task<std::optional<QString>> DocumentController::renderPdf()
 {
-    if (!m_app.dialogContext())
+    if (!decisions().canAsk())
         co_return std::nullopt;
     const auto progress = showProgress(S::current().preparingPdf());
-    const QString exportHtml = co_await m_app.bridge().getExportHtml();
+    const QString exportHtml = co_await m_life(m_app.bridge().getExportHtml());
     const PageSetup page = m_page;
     const ProgressCallback report = progressTo(progress);
-    auto job = startWorker<QString>(
-        [=] { return DocumentService::instance().renderPdf(exportHtml, report, page); });
-    co_return (co_await job).take();
+    auto job =
+        onWorker([=] { return DocumentService::instance().renderPdf(exportHtml, report, page); });
+    co_return co_await m_life(std::move(job));
 }
 
 QCoro::Task<void> DocumentController::printDocument()
@@ -462,7 +397,29 @@ QCoro::Task<bool> DocumentController::printFlow()
     const auto file = co_await renderPdf();
     if (!file)
         co_return false;
-    co_return PrintService::instance().printPdf(*file, title(), m_app.dialogContext());
+    co_return co_await printFile(*file, title());
+}
+
+QCoro::Task<bool> DocumentController::printFile(QString pdfFile, QString title)
+{
+    auto counting = onWorker([pdfFile] { return PrintService::instance().pageCount(pdfFile); });
+    const int pages = co_await m_life(std::move(counting));
+    const std::shared_ptr<QPrinter> printer =
+        co_await m_life(decisions().choosePrinter(title, pages));
+    if (!printer)
+        co_return false;
+    co_await m_life(PrintService::instance().printPdf(pdfFile, title, printer));
+    co_return true;
+}
+
+std::function<void()> DocumentController::previewPrintAction(const QString& pdfFile,
+                                                             const QString& title)
+{
+    // Printing from the preview is a flow of its own: its failures show over the preview.
+    return [life = m_life, this, pdfFile, title] {
+        if (life.alive())
+            m_app.launch(guarded(printFile(pdfFile, title)));
+    };
 }
 
 QCoro::Task<void> DocumentController::printPreview()
@@ -472,21 +429,11 @@ QCoro::Task<void> DocumentController::printPreview()
 
 QCoro::Task<bool> DocumentController::previewFlow()
 {
-    {
-        const auto file = co_await renderPdf();
-        QWidget* context = m_app.dialogContext();
-        if (!file || !context)
-            co_return false;
-        const QString name = title();
-        const QString pdf = *file;
-        QPointer<QWidget> window = context->window();
-        PrintPreviewColors colors;
-        colors.accent = OvColors::blue();
-        colors.accentLight = OvColors::blueLight();
-        colors.workspace = OvPalette::of(context).workspace;
-        co_await showPrintPreview(window, pdf, previewPrintAction(pdf, name, window), colors);
-        co_return true;
-    }
+    const auto file = co_await renderPdf();
+    if (!file || !decisions().canAsk())
+        co_return false;
+    co_await m_life(decisions().printPreview(*file, previewPrintAction(*file, title())));
+    co_return true;
 }
 
 QCoro::Task<void> DocumentController::closeDocument()
@@ -496,23 +443,21 @@ QCoro::Task<void> DocumentController::closeDocument()
 
 QCoro::Task<bool> DocumentController::closeFlow()
 {
-    {
-        if (!co_await confirmDiscardFlow())
-            co_return false;
-        co_await m_app.attachEditor();
-        EditorBridge& bridge = m_app.bridge();
-        co_await bridge.setHtml(QStringLiteral("<p></p>"));
-        co_await bridge.applyPageSetup(PageSetup{});
-        co_await bridge.markClean();
-        m_path.reset();
-        m_format.reset();
-        m_title.reset();
-        m_page = PageSetup{};
-        m_hasDocument = false;
-        emit changed();
-        m_app.openBackstage(BackstagePage::home);
-        co_return true;
-    }
+    if (!co_await confirmDiscardFlow())
+        co_return false;
+    co_await m_life(m_app.attachEditor());
+    EditorBridge& bridge = m_app.bridge();
+    co_await m_life(bridge.setHtml(QStringLiteral("<p></p>")));
+    co_await m_life(bridge.applyPageSetup(PageSetup{}));
+    co_await m_life(bridge.markClean());
+    m_path.reset();
+    m_format.reset();
+    m_title.reset();
+    m_page = PageSetup{};
+    m_hasDocument = false;
+    emit changed();
+    m_app.openBackstage(BackstagePage::home);
+    co_return true;
 }
 
 QCoro::Task<bool> DocumentController::confirmDiscard()
@@ -522,10 +467,9 @@ QCoro::Task<bool> DocumentController::confirmDiscard()
 
 QCoro::Task<bool> DocumentController::confirmDiscardFlow()
 {
-    QWidget* context = m_app.dialogContext();
-    if (!isDirty() || !m_hasDocument || !context)
+    if (!isDirty() || !m_hasDocument || !decisions().canAsk())
         co_return true;
-    const SaveChoice choice = co_await showSaveChangesDialog(context, title());
+    const SaveChoice choice = co_await m_life(decisions().saveChanges(title()));
     switch (choice) {
     case SaveChoice::save:
         co_return co_await saveFlow(false);
@@ -542,7 +486,7 @@ QCoro::Task<void> DocumentController::applyPage(PageSetup page)
     if (page == m_page)
         co_return;
     m_page = page;
-    co_await m_app.bridge().applyPageSetup(page);
+    co_await m_life(m_app.bridge().applyPageSetup(page));
     m_app.bridge().setDirty(true);
     emit changed();
 }

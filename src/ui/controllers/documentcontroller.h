@@ -1,11 +1,11 @@
 #pragma once
 
 #include "docformat.h"
+#include "flowguard.h"
 #include "loadeddocument.h"
 #include "pagesetup.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -17,21 +17,12 @@
 namespace orvel {
 
 class AppController;
-class ProgressHandle;
-
-// The file pickers the flows use; the system dialogs unless replaced (tests).
-struct DocumentPickers
-{
-    std::function<std::optional<QString>(QWidget* parent, const QString& folder,
-                                         const QString& title)>
-        pickDocument;
-    std::function<std::optional<QString>(QWidget* parent, DocFormat format, const QString& folder,
-                                         const QString& suggestedName)>
-        saveDocument;
-};
+class ProgressReport;
+class UserDecisions;
 
 // The one open document of the window and every user flow on it. Notifies through `changed`
-// (also when the page's dirty flag changes).
+// (also when the page's dirty flag changes). Asks the user through the application's
+// decisions; every flow ends quietly when the controller is destroyed while it waits.
 class DocumentController final : public QObject
 {
     Q_OBJECT
@@ -63,8 +54,6 @@ public:
     QCoro::Task<void> applyPage(PageSetup page);
     void dispose();
 
-    void setPickers(DocumentPickers pickers) { m_pickers = std::move(pickers); }
-
     // Pure parts of the flows.
     static QString suggestedName(const std::optional<QString>& path, const QString& title);
     // The error dialog's text for a failure the guard handles; nothing for any other failure.
@@ -88,16 +77,20 @@ private:
     QCoro::Task<void> openWithMode(QString path, PdfOpenMode mode);
     QCoro::Task<std::optional<QString>> produceAndPick(DocFormat format,
                                                        std::optional<QString> initialDirectory);
-    QCoro::Task<void> write(QString path, DocFormat format, std::shared_ptr<ProgressHandle> progress);
+    QCoro::Task<void> write(QString path, DocFormat format,
+                            std::shared_ptr<ProgressReport> progress);
     QCoro::Task<std::optional<QString>> renderPdf();
+    QCoro::Task<bool> printFile(QString pdfFile, QString title);
+    std::function<void()> previewPrintAction(const QString& pdfFile, const QString& title);
     QCoro::Task<bool> proposeDocx();
     void rememberFolder(const QString& path);
     void addRecent(const QString& path);
-    std::shared_ptr<ProgressHandle> showProgress(const QString& text);
-    // The error guard: document, converter, editor and file failures become the error dialog
-    // and the flow's result is then false.
+    std::shared_ptr<ProgressReport> showProgress(const QString& text);
+    UserDecisions& decisions() const;
+    // The error guard: document, converter, editor, print and file failures become the error
+    // dialog and the flow's result is then false; so does a flow abandoned by the controller,
+    // silently.
     QCoro::Task<bool> guarded(QCoro::Task<bool> flow);
-    QCoro::Task<void> showFailure(std::exception_ptr failure);
 
     AppController& m_app;
     std::optional<QString> m_path;
@@ -106,7 +99,7 @@ private:
     PageSetup m_page;
     bool m_hasDocument = false;
     bool m_saving = false;
-    DocumentPickers m_pickers;
+    FlowGuard m_life{this};
 };
 
 } // namespace orvel

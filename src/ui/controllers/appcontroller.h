@@ -4,10 +4,10 @@
 #include "editorbridge.h"
 #include "jsonstore.h"
 #include "uienums.h"
+#include "userdecisions.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QWidget;
 
 namespace orvel {
 
@@ -37,7 +39,7 @@ public:
         QString editorAssetsDir;
     };
 
-    // dialogHost: the main window's widget over which dialogs open.
+    // dialogHost: the main window's widget, over which the screens open their own dialogs.
     explicit AppController(QWidget* dialogHost, Options options = {}, QObject* parent = nullptr);
     ~AppController() override;
 
@@ -45,7 +47,20 @@ public:
     const AppSettings& settings() const;
     // The dialog host while it is on screen, else nullptr.
     QWidget* dialogContext() const;
-    void setDialogHost(QWidget* host) { m_dialogHost = host; }
+    void setDialogHost(QWidget* host);
+
+    // Where the controllers' questions go; NoDecisions until the window installs its dialogs.
+    UserDecisions& decisions() const { return *m_decisions; }
+    void setDecisions(std::shared_ptr<UserDecisions> decisions);
+
+    // Starts a flow from a button, key or slot. A failure escaping it is logged and shown in the
+    // error dialog instead of being lost; a flow abandoned by its controller ends silently.
+    void launch(QCoro::Task<void> flow);
+    void launch(QCoro::Task<bool> flow);
+    // Logs a failure and shows it in the error dialog when a window can.
+    QCoro::Task<void> reportFailure(std::exception_ptr failure);
+    // The text the error dialog shows for a failure.
+    static QString failureText(std::exception_ptr failure);
 
     EditorBridge& bridge() { return *m_bridge; }
     DocumentController& doc() { return *m_doc; }
@@ -94,6 +109,11 @@ public:
     // Sends an editing command, then gives the focus back to the page.
     void cmd(const QString& name, const Json& args = Json::object());
 
+    // The find panel's searches in the page: a request answered with the counts or the number
+    // of replacements (throws EditorBridgeException), and a command whose failure is logged.
+    QCoro::Task<Json> findRequest(QString name, Json record);
+    void findCommand(const QString& name, const Json& args = Json::object());
+
     void dispose();
 
 signals:
@@ -111,12 +131,15 @@ signals:
 
 private:
     QCoro::Task<void> runAttach();
+    QCoro::Task<void> runLaunched(QCoro::Task<void> flow);
+    QCoro::Task<void> runFindCommand(QString name, Json args);
     void report(const QString& what, std::exception_ptr error);
     void store(const char* what, const std::function<AppSettings(const AppSettings&)>& change);
     void send(const QString& name, const Json& args);
 
     Options m_options;
     QPointer<QWidget> m_dialogHost;
+    std::shared_ptr<UserDecisions> m_decisions = std::make_shared<NoDecisions>();
     std::unique_ptr<EditorBridge> m_bridge;
     std::unique_ptr<DocumentController> m_doc;
     EditorStatus m_status = EditorStatus::loading;

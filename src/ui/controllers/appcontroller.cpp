@@ -1,13 +1,16 @@
 #include "appcontroller.h"
 
+#include "diagnostics.h"
 #include "documentcontroller.h"
+#include "editorbridgeexception.h"
+#include "flowguard.h"
 #include "portablepaths.h"
 #include "settingsservice.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
-#include <iostream>
 
 namespace orvel {
 
@@ -18,7 +21,7 @@ double clampZoom(double factor)
     return std::clamp(factor, 0.25, 5.0);
 }
 
-QString failureText(std::exception_ptr error)
+QString plainFailureText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -29,6 +32,11 @@ QString failureText(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("?");
     }
+}
+
+QCoro::Task<void> discardResult(QCoro::Task<bool> flow)
+{
+    co_await std::move(flow);
 }
 
 // GCC 12 miscompiles braced JSON initialisers inside coroutines; records are built out here.
@@ -104,6 +112,59 @@ const AppSettings& AppController::settings() const
     return SettingsService::instance().settings();
 }
 
+void AppController::setDialogHost(QWidget* host)
+{
+    m_dialogHost = host;
+}
+
+void AppController::setDecisions(std::shared_ptr<UserDecisions> decisions)
+{
+    m_decisions = decisions ? std::move(decisions) : std::make_shared<NoDecisions>();
+}
+
+QString AppController::failureText(std::exception_ptr failure)
+{
+    return DocumentController::failureMessage(failure).value_or(plainFailureText(failure));
+}
+
+void AppController::launch(QCoro::Task<void> flow)
+{
+    runLaunched(std::move(flow));
+}
+
+void AppController::launch(QCoro::Task<bool> flow)
+{
+    runLaunched(discardResult(std::move(flow)));
+}
+
+QCoro::Task<void> AppController::runLaunched(QCoro::Task<void> flow)
+{
+    const FlowGuard life(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(flow);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || isAbandoned(failure))
+        co_return;
+    if (!life.alive()) {
+        diag(QStringLiteral("Échec : ") + failureText(failure));
+        co_return;
+    }
+    co_await reportFailure(failure);
+}
+
+QCoro::Task<void> AppController::reportFailure(std::exception_ptr failure)
+{
+    const QString message = failureText(failure);
+    diag(QStringLiteral("Échec : ") + message);
+    // The dialog's owner may go while it is open; the flow does nothing after it.
+    const std::shared_ptr<UserDecisions> decisions = m_decisions;
+    if (decisions->canAsk())
+        co_await decisions->error(message);
+}
+
 QWidget* AppController::dialogContext() const
 {
     if (!m_dialogHost || !m_dialogHost->isVisible())
@@ -147,7 +208,7 @@ QCoro::Task<void> AppController::attachEditor()
 
 QCoro::Task<void> AppController::runAttach()
 {
-    QPointer<AppController> self(this);
+    const FlowGuard life(this);
     OneShot done = *m_attach;
     QString assets = m_options.editorAssetsDir;
     if (assets.isEmpty() && PortablePaths::isInitialized())
@@ -155,18 +216,18 @@ QCoro::Task<void> AppController::runAttach()
     std::optional<QString> failure;
     try {
         const bool dark = settings().darkMode;
-        co_await m_bridge->attach(assets, dark ? QColor::fromRgba(0xFF16181E)
-                                               : QColor::fromRgba(0xFFE9ECF1));
-        if (!self)
-            co_return;
-        co_await applySettingsToEditor();
+        co_await life(m_bridge->attach(assets, dark ? QColor::fromRgba(0xFF16181E)
+                                                    : QColor::fromRgba(0xFFE9ECF1)));
+        co_await life(applySettingsToEditor());
+    } catch (const FlowAbandoned&) {
+        failure = EditorBridgeException::closed();
     } catch (const EditorBridgeException& e) {
         failure = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     // Disposed meanwhile: only the waiters hear of it, the screens are going away.
-    if (!self || m_disposed) {
+    if (!life.alive() || m_disposed) {
         done.fail(failure.value_or(EditorBridgeException::closed()));
         co_return;
     }
@@ -201,7 +262,7 @@ void AppController::updateSettings(const std::function<AppSettings(const AppSett
 
 void AppController::report(const QString& what, std::exception_ptr error)
 {
-    std::cerr << what.toStdString() << " : " << failureText(error).toStdString() << std::endl;
+    diag(what + QStringLiteral(" : ") + plainFailureText(error));
 }
 
 void AppController::store(const char* what,
@@ -323,6 +384,28 @@ void AppController::cmd(const QString& name, const Json& args)
     // Both scripts go to the page in this order; neither waits for the other.
     send(name, args);
     send(QStringLiteral("focus"), Json::object());
+}
+
+QCoro::Task<Json> AppController::findRequest(QString name, Json record)
+{
+    // The bridge reads the name and record from this frame.
+    EditorBridge* bridge = m_bridge.get();
+    co_return co_await bridge->request(name, record);
+}
+
+void AppController::findCommand(const QString& name, const Json& args)
+{
+    runFindCommand(name, args);
+}
+
+QCoro::Task<void> AppController::runFindCommand(QString name, Json args)
+{
+    const QPointer<EditorBridge> bridge(m_bridge.get());
+    try {
+        co_await bridge->exec(name, args);
+    } catch (const EditorBridgeException& e) {
+        diag(QStringLiteral("Recherche impossible : ") + e.message());
+    }
 }
 
 void AppController::dispose()
