@@ -4,6 +4,7 @@
 #include "chromeicons.h"
 #include "diagnostics.h"
 #include "editorbridgeexception.h"
+#include "flowguard.h"
 #include "localization.h"
 #include "ovtheme.h"
 #include "settingsservice.h"
@@ -320,12 +321,14 @@ QCoro::Task<void> FindPanel::run(QString name, Json extra)
     }
     const Json record = buildRecord(query, m_matchCase->isChecked(), m_wholeWord->isChecked(),
                                     extra);
-    QPointer<FindPanel> self(this);
+    const FlowGuard life(this);
     // A copy: the panel may be deleted while the page answers.
     const RequestFn request = m_request;
     Json answer;
     try {
-        answer = co_await request(name, record);
+        answer = co_await life(request(name, record));
+    } catch (const FlowAbandoned&) {
+        co_return;
     } catch (const EditorBridgeException& e) {
         logFailure(e.message());
         co_return;
@@ -333,14 +336,14 @@ QCoro::Task<void> FindPanel::run(QString name, Json extra)
         logFailure(QString::fromUtf8(e.what()));
         co_return;
     }
-    if (!self)
-        co_return;
     const Answer read = readAnswer(answer);
     if (read.replaced) {
         const int replaced = *read.replaced;
-        co_await run(QStringLiteral("find"));
-        if (!self)
+        try {
+            co_await life(run(QStringLiteral("find")));
+        } catch (const FlowAbandoned&) {
             co_return;
+        }
         SnackBar::showMessage(this, S::current().replacedCount(replaced));
     } else if (read.count) {
         m_count = *read.count;
