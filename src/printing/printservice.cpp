@@ -79,7 +79,8 @@ QCoro::Task<void> PrintService::printPdf(QString pdfFile, QString title,
                                          std::shared_ptr<QPrinter> printer) const
 {
     const PrintService* self = this;
-    return onWorker([self, pdfFile, title, printer] { self->printPdfTo(*printer, pdfFile, title); });
+    return onWorker(
+        [self, pdfFile, title, printer] { self->printPdfTo(*printer, pdfFile, title); });
 }
 
 int PrintService::pageCount(const QString& pdfFile) const

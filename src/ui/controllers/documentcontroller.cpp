@@ -160,8 +160,9 @@ QCoro::Task<bool> DocumentController::openFlow(QString path)
     if (!decisions().canAsk())
         co_return false;
     const S s = S::current();
-    const bool faithful = co_await m_life(decisions().confirm(
-        s.pdfFaithful(), *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer(), s.pdfNoTextTitle()));
+    const QString offer = *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer();
+    const bool faithful =
+        co_await m_life(decisions().confirm(s.pdfFaithful(), offer, s.pdfNoTextTitle()));
     if (!faithful)
         co_return false;
     co_await openWithMode(path, PdfOpenMode::faithful);
