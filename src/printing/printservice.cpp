@@ -79,12 +79,8 @@ QCoro::Task<void> PrintService::printPdf(QString pdfFile, QString title,
                                          std::shared_ptr<QPrinter> printer) const
 {
     const PrintService* self = this;
-<<<<<<< HEAD
-    return onWorker([self, pdfFile, title, printer] { self->printPdfTo(*printer, pdfFile, title); });
-=======
     return onWorker(
         [self, pdfFile, title, printer] { self->printPdfTo(*printer, pdfFile, title); });
->>>>>>> ctl
 }
 
 int PrintService::pageCount(const QString& pdfFile) const
