@@ -240,13 +240,8 @@ TEST(PrintService, PrintsOnAWorkerAndReportsAPrinterThatFails)
         printer->setOutputFileName(c.output);
         bool done = false;
         std::optional<QString> failure;
-<<<<<<< HEAD
-        awaitJob(PrintService::instance().printPdf(source, QStringLiteral("Lettre"), printer), &done,
-                 &failure);
-=======
         auto job = PrintService::instance().printPdf(source, QStringLiteral("Lettre"), printer);
         awaitJob(std::move(job), &done, &failure);
->>>>>>> ctl
         ASSERT_TRUE(test::waitUntil([&] { return done; }, 60000));
         EXPECT_EQ(failure, c.failure);
         if (!c.failure)

@@ -3,11 +3,7 @@
 #include "appcontroller.h"
 #include "documentexception.h"
 #include "documentservice.h"
-<<<<<<< HEAD
 #include "fileio.h"
-=======
-#include "jsonstore.h"
->>>>>>> ctl
 #include "libreofficeexception.h"
 #include "localization.h"
 #include "portablepaths.h"
@@ -164,14 +160,9 @@ QCoro::Task<bool> DocumentController::openFlow(QString path)
     if (!decisions().canAsk())
         co_return false;
     const S s = S::current();
-<<<<<<< HEAD
-    const bool faithful = co_await m_life(decisions().confirm(
-        s.pdfFaithful(), *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer(), s.pdfNoTextTitle()));
-=======
     const QString offer = *noText + QStringLiteral("\n\n") + s.pdfNoTextOffer();
     const bool faithful =
         co_await m_life(decisions().confirm(s.pdfFaithful(), offer, s.pdfNoTextTitle()));
->>>>>>> ctl
     if (!faithful)
         co_return false;
     co_await openWithMode(path, PdfOpenMode::faithful);
