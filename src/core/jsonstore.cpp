@@ -1,9 +1,9 @@
 #include "jsonstore.h"
 
+#include "diagnostics.h"
 #include "fileio.h"
 
 #include <filesystem>
-#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -11,9 +11,9 @@ namespace orvel {
 
 namespace {
 
-std::string localMessage(const fs::filesystem_error& e)
+QString localMessage(const fs::filesystem_error& e)
 {
-    return e.code().message();
+    return QString::fromLocal8Bit(e.code().message());
 }
 
 } // namespace
@@ -33,20 +33,18 @@ std::optional<Json> readJsonTolerant(const QString& file)
             return std::nullopt;
         bytes = readFileBytes(file);
     } catch (const fs::filesystem_error& e) {
-        std::cerr << "Lecture impossible de " << file.toStdString() << " : " << localMessage(e)
-                  << std::endl;
+        diag(QStringLiteral("Lecture impossible de %1 : %2").arg(file, localMessage(e)));
         return std::nullopt;
     }
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const Json::exception& e) {
-        std::cerr << file.toStdString() << " ignoré (JSON invalide : " << e.what() << ")."
-                  << std::endl;
+        diag(QStringLiteral("%1 ignoré (JSON invalide : %2).")
+                 .arg(file, QString::fromLocal8Bit(e.what())));
         try {
             fs::rename(p, fsPath(file + QStringLiteral(".corrompu")));
         } catch (const fs::filesystem_error& re) {
-            std::cerr << "Impossible de mettre de côté " << file.toStdString() << " : "
-                      << localMessage(re) << std::endl;
+            diag(QStringLiteral("Impossible de mettre de côté %1 : %2").arg(file, localMessage(re)));
         }
         return std::nullopt;
     }

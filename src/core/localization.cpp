@@ -1,5 +1,6 @@
 #include "localization.h"
 
+#include "diagnostics.h"
 #include "settingsservice.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QLocale>
 
 #include <initializer_list>
-#include <iostream>
 #include <utility>
 
 namespace orvel {
@@ -56,7 +56,7 @@ const StringTable& stringTable()
         const QString path = QStringLiteral(":/orvel/strings.tsv");
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            std::cerr << "Table des textes illisible : " << path.toStdString() << std::endl;
+            diag(QStringLiteral("Table des textes illisible : ") + path);
             return loaded;
         }
         for (const StringTableRow& row : parseStringTable(file.readAll())) {

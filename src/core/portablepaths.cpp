@@ -1,5 +1,6 @@
 #include "portablepaths.h"
 
+#include "diagnostics.h"
 #include "fileio.h"
 #include "platform.h"
 
@@ -10,7 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -161,8 +161,9 @@ void PortablePaths::emptyTmpDir() const
             else
                 fs::remove_all(entry.path());
         } catch (const fs::filesystem_error& e) {
-            std::cerr << "tmp non vidé : " << entry.path().string() << " (" << e.code().message()
-                      << ")" << std::endl;
+            diag(QStringLiteral("tmp non vidé : %1 (%2)")
+                     .arg(QString::fromStdString(entry.path().string()),
+                          QString::fromLocal8Bit(e.code().message())));
         }
     }
 }
@@ -194,8 +195,8 @@ std::optional<QString> PortablePaths::findSofficeUnder(const QString& folder, in
                 subs.push_back(e.path());
         }
     } catch (const fs::filesystem_error& e) {
-        std::cerr << "Recherche de LibreOffice impossible dans " << folder.toStdString() << " : "
-                  << e.code().message() << std::endl;
+        diag(QStringLiteral("Recherche de LibreOffice impossible dans %1 : %2")
+                 .arg(folder, QString::fromLocal8Bit(e.code().message())));
         return std::nullopt;
     }
     for (const fs::path& sub : subs) {

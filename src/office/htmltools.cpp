@@ -1,5 +1,6 @@
 #include "htmltools.h"
 
+#include "diagnostics.h"
 #include "fileio.h"
 
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QUrl>
 
 #include <filesystem>
-#include <iostream>
 
 namespace orvel::HtmlTools {
 
@@ -122,8 +122,8 @@ std::optional<QString> toDataUrl(const QString& reference, const QString& baseFo
         return QStringLiteral("data:") + mimeOf(*file) + QStringLiteral(";base64,")
                + QString::fromLatin1(bytes.toBase64());
     } catch (const std::filesystem::filesystem_error& e) {
-        std::cerr << "Image illisible " << file->toStdString() << " : " << e.code().message()
-                  << std::endl;
+        diag(QStringLiteral("Image illisible %1 : %2")
+                 .arg(*file, QString::fromLocal8Bit(e.code().message())));
         return std::nullopt;
     }
 }

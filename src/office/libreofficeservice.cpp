@@ -1,5 +1,6 @@
 #include "libreofficeservice.h"
 
+#include "diagnostics.h"
 #include "fileio.h"
 #include "platform.h"
 #include "portablepaths.h"
@@ -13,7 +14,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
-#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -221,7 +221,7 @@ RunResult LibreOfficeService::run(const QString& soffice, const QStringList& arg
 void LibreOfficeService::killGroup(qint64 pid)
 {
     if (const QString failure = platform::killProcessGroup(pid); !failure.isEmpty())
-        std::cerr << "taskkill a échoué : " << failure.toStdString() << std::endl;
+        diag(QStringLiteral("taskkill a échoué : ") + failure);
 }
 
 void LibreOfficeService::cleanup(const QString& folder)
@@ -229,8 +229,8 @@ void LibreOfficeService::cleanup(const QString& folder)
     std::error_code error;
     fs::remove_all(fsPath(folder), error);
     if (error) {
-        std::cerr << "Dossier temporaire non supprimé : " << folder.toStdString() << " ("
-                  << error.message() << ")" << std::endl;
+        diag(QStringLiteral("Dossier temporaire non supprimé : %1 (%2)")
+                 .arg(folder, QString::fromLocal8Bit(error.message())));
     }
 }
 
@@ -335,7 +335,7 @@ void LibreOfficeService::seedProfile(const QString& soffice, const QString& prof
         fs::create_directories(fsPath(profile + QStringLiteral("/user")));
         writeBytesAtomic(xcuPath, seeded);
     } catch (const fs::filesystem_error& e) {
-        std::cerr << "Profil LibreOffice non préparé : " << e.what() << std::endl;
+        diag(QStringLiteral("Profil LibreOffice non préparé : ") + QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -351,10 +351,10 @@ QFuture<void> LibreOfficeService::warmUp()
             writeFileFlushed(text, QByteArray("ORVEL WORD"));
             convert(text, QStringLiteral("odt"), QStringLiteral("odt:writer8"), folder);
         } catch (const LibreOfficeException& e) {
-            std::cerr << "Préchauffage de LibreOffice : " << e.message().toStdString() << " "
-                      << e.output().value_or(QString()).toStdString() << std::endl;
+            diag(QStringLiteral("Préchauffage de LibreOffice : ") + e.message() + QLatin1Char(' ')
+                 + e.output().value_or(QString()));
         } catch (const fs::filesystem_error& e) {
-            std::cerr << "Préchauffage de LibreOffice : " << e.what() << std::endl;
+            diag(QStringLiteral("Préchauffage de LibreOffice : ") + QString::fromLocal8Bit(e.what()));
         }
         if (!folder.isEmpty())
             cleanup(folder);

@@ -1,5 +1,6 @@
 #include "embeddedfonts.h"
 
+#include "diagnostics.h"
 #include "fontservice.h"
 #include "portablepaths.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFontDatabase>
 
-#include <iostream>
 #include <optional>
 
 namespace orvel {
@@ -62,10 +62,8 @@ bool EmbeddedFonts::loadFrom(const QString& fontsFolder)
         for (const QString& name : files) {
             const QString path = dir.filePath(name);
             if (QFontDatabase::addApplicationFont(path) < 0) {
-                std::cerr << ("Polices embarquées non chargées : " + path + " ("
-                              + refusalReason(path) + ")\n")
-                                 .toStdString()
-                          << std::flush;
+                diag("Polices embarquées non chargées : " + path + " (" + refusalReason(path)
+                     + ")");
                 return false;
             }
         }

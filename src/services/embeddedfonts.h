@@ -11,7 +11,7 @@ class EmbeddedFonts final
 {
 public:
     // Registers the files of editorAssetsDir()/fonts the first time; later calls return the
-    // remembered result. False after a file was refused, which is reported on std::cerr. Throws
+    // remembered result. False after a file was refused, which is reported in the diagnostics. Throws
     // std::logic_error when PortablePaths has not been initialised.
     static bool ensureLoaded();
 

@@ -1,5 +1,6 @@
 #include "fontservice.h"
 
+#include "diagnostics.h"
 #include "fileio.h"
 #include "platform.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -142,8 +142,7 @@ QString familyAt(const BigEndianReader& in, quint64 directory)
 
 void report(const std::string& line)
 {
-    // One write per line so lines from the worker do not interleave with others.
-    std::cerr << (line + '\n') << std::flush;
+    diag(QString::fromStdString(line));
 }
 
 bool isFontFileName(const QString& name)

@@ -32,7 +32,7 @@ public:
 
     // The families named by the .ttf/.otf/.ttc files of the folders, in order of discovery and
     // without repeats. A missing folder is skipped; unreadable files and folders are reported on
-    // std::cerr and skipped. Throws std::filesystem::filesystem_error when a folder cannot be
+    // the diagnostics and skipped. Throws std::filesystem::filesystem_error when a folder cannot be
     // tested.
     static QStringList scanFontDirs(const QStringList& folders);
 
