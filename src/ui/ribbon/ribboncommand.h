@@ -2,7 +2,7 @@
 
 #include "editorstate.h"
 #include "jsonstore.h"
-#include "ribbonicons.h"
+#include "icon.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,12 +44,12 @@ enum class IconTint { standard, accent, slate, blue, pink };
 struct RibbonCommand
 {
     // The control's name in its tab ("bold", "align:center").
-    QString id;
+    QString id{};
     // The editor command it sends; empty for an application action.
-    QString command;
+    QString command{};
     // The string-table key of its tooltip (and label, for labelled and large looks).
-    QString labelKey;
-    RibbonIcon icon = RibbonIcon::none;
+    QString labelKey{};
+    Icon icon = Icon::none;
     // Shown in the tooltip only; the key binding itself belongs to the window.
     QString shortcut{};
     RibbonArgument argument = RibbonArgument::none();
@@ -67,26 +67,26 @@ struct RibbonCommand
 // commands it may send.
 struct RibbonCustomControl
 {
-    QString id;
-    QStringList sends;
+    QString id{};
+    QStringList sends{};
 };
 
 // A titled group: large controls side by side, then rows of small controls, by id.
 struct RibbonGroupLayout
 {
     // A string-table key; title stands in for a name that is the same in both languages.
-    QString titleKey;
-    QString title;
-    std::vector<QString> large;
-    std::vector<std::vector<QString>> rows;
+    QString titleKey{};
+    QString title{};
+    std::vector<QString> large{};
+    std::vector<std::vector<QString>> rows{};
 };
 
 // What a tab holds: command rows, the custom controls and how both are grouped.
 struct RibbonTabTable
 {
-    std::vector<RibbonCommand> commands;
-    std::vector<RibbonCustomControl> custom;
-    std::vector<RibbonGroupLayout> groups;
+    std::vector<RibbonCommand> commands{};
+    std::vector<RibbonCustomControl> custom{};
+    std::vector<RibbonGroupLayout> groups{};
 
     const RibbonCommand* find(const QString& id) const;
     // Every editor command the tab can send, each once, in table order.

@@ -445,7 +445,7 @@ public:
             .commands = {{.id = "link",
                           .command = "link",
                           .labelKey = "bold",
-                          .icon = RibbonIcon::search,
+                          .icon = Icon::search,
                           .argument = RibbonArgument::fromState([](const EditorState& s) {
                               return Json{{"href", s.text.link.value_or("").toStdString()}};
                           }),
@@ -453,7 +453,7 @@ public:
                          {.id = "wrap",
                           .command = "objectWrap",
                           .labelKey = "italic",
-                          .icon = RibbonIcon::bold,
+                          .icon = Icon::bold,
                           .argument = RibbonArgument::constant(Json{{"wrap", "front"}}),
                           .active =
                               [](const EditorState& s) {

@@ -29,7 +29,7 @@ Json colorArg(const std::optional<QString>& hex)
     return args;
 }
 
-RibbonCommand toggle(const char* id, RibbonIcon icon, const char* shortcut,
+RibbonCommand toggle(const char* id, Icon icon, const char* shortcut,
                      bool TextState::*flag)
 {
     return {.id = QString::fromLatin1(id),
@@ -40,7 +40,7 @@ RibbonCommand toggle(const char* id, RibbonIcon icon, const char* shortcut,
             .active = [flag](const EditorState& s) { return s.text.*flag; }};
 }
 
-RibbonCommand listToggle(const char* id, const char* labelKey, RibbonIcon icon,
+RibbonCommand listToggle(const char* id, const char* labelKey, Icon icon,
                          bool ParagraphState::*flag)
 {
     return {.id = QString::fromLatin1(id),
@@ -51,7 +51,7 @@ RibbonCommand listToggle(const char* id, const char* labelKey, RibbonIcon icon,
             .tint = IconTint::accent};
 }
 
-RibbonCommand align(const char* value, const char* labelKey, RibbonIcon icon)
+RibbonCommand align(const char* value, const char* labelKey, Icon icon)
 {
     const QString v = QString::fromLatin1(value);
     return {.id = QStringLiteral("align:") + v,
@@ -63,7 +63,7 @@ RibbonCommand align(const char* value, const char* labelKey, RibbonIcon icon)
             .tint = IconTint::slate};
 }
 
-RibbonCommand fontStep(const char* id, RibbonIcon icon, bool grow)
+RibbonCommand fontStep(const char* id, Icon icon, bool grow)
 {
     return {.id = QString::fromLatin1(id),
             .command = QStringLiteral("fontSize"),
@@ -74,7 +74,7 @@ RibbonCommand fontStep(const char* id, RibbonIcon icon, bool grow)
             })};
 }
 
-RibbonCommand plain(const char* id, RibbonIcon icon, IconTint tint = IconTint::standard)
+RibbonCommand plain(const char* id, Icon icon, IconTint tint = IconTint::standard)
 {
     return {.id = QString::fromLatin1(id),
             .command = QString::fromLatin1(id),
@@ -83,7 +83,7 @@ RibbonCommand plain(const char* id, RibbonIcon icon, IconTint tint = IconTint::s
             .tint = tint};
 }
 
-RibbonCommand clipboard(const char* id, RibbonIcon icon, const char* shortcut, RibbonLook look)
+RibbonCommand clipboard(const char* id, Icon icon, const char* shortcut, RibbonLook look)
 {
     RibbonCommand c = plain(id, icon, look == RibbonLook::large ? IconTint::blue
                                                                 : IconTint::standard);
@@ -92,7 +92,7 @@ RibbonCommand clipboard(const char* id, RibbonIcon icon, const char* shortcut, R
     return c;
 }
 
-RibbonCommand findPanel(const char* id, RibbonIcon icon, const char* shortcut, FindMode mode)
+RibbonCommand findPanel(const char* id, Icon icon, const char* shortcut, FindMode mode)
 {
     return {.id = QString::fromLatin1(id),
             .labelKey = QString::fromLatin1(id),
@@ -109,14 +109,14 @@ RibbonTabTable homeTable()
         .id = QStringLiteral("paragraphBorder"),
         .command = QStringLiteral("paragraphBorder"),
         .labelKey = QStringLiteral("paragraphBorder"),
-        .icon = RibbonIcon::paragraphBorder,
+        .icon = Icon::paragraphBorder,
         .argument = RibbonArgument::fromState([](const EditorState& s) {
             return Json{{"on", !s.paragraph.paragraphBorder}};
         }),
         .active = [](const EditorState& s) { return s.paragraph.paragraphBorder; },
         .tint = IconTint::slate};
-    RibbonCommand outdent = plain("outdent", RibbonIcon::outdent, IconTint::slate);
-    RibbonCommand indent = plain("indent", RibbonIcon::indent, IconTint::slate);
+    RibbonCommand outdent = plain("outdent", Icon::outdent, IconTint::slate);
+    RibbonCommand indent = plain("indent", Icon::indent, IconTint::slate);
     const auto custom = [](const char* id) {
         return RibbonCustomControl{QString::fromLatin1(id), {QString::fromLatin1(id)}};
     };
@@ -129,31 +129,31 @@ RibbonTabTable homeTable()
     return {
         .commands =
             {
-                clipboard("paste", RibbonIcon::paste, "Ctrl+V", RibbonLook::large),
-                clipboard("cut", RibbonIcon::cut, "Ctrl+X", RibbonLook::labelled),
-                clipboard("copy", RibbonIcon::copy, "Ctrl+C", RibbonLook::labelled),
-                fontStep("growFont", RibbonIcon::growFont, true),
-                fontStep("shrinkFont", RibbonIcon::shrinkFont, false),
-                plain("clearFormat", RibbonIcon::clearFormat, IconTint::pink),
-                toggle("bold", RibbonIcon::bold, "Ctrl+B", &TextState::bold),
-                toggle("italic", RibbonIcon::italic, "Ctrl+I", &TextState::italic),
-                toggle("underline", RibbonIcon::underline, "Ctrl+U", &TextState::underline),
-                toggle("strike", RibbonIcon::strike, "", &TextState::strike),
-                toggle("subscript", RibbonIcon::subscript, "", &TextState::subscript),
-                toggle("superscript", RibbonIcon::superscript, "", &TextState::superscript),
-                listToggle("bulletList", "bullets", RibbonIcon::bullets,
+                clipboard("paste", Icon::paste, "Ctrl+V", RibbonLook::large),
+                clipboard("cut", Icon::cut, "Ctrl+X", RibbonLook::labelled),
+                clipboard("copy", Icon::copy, "Ctrl+C", RibbonLook::labelled),
+                fontStep("growFont", Icon::growFont, true),
+                fontStep("shrinkFont", Icon::shrinkFont, false),
+                plain("clearFormat", Icon::clearFormat, IconTint::pink),
+                toggle("bold", Icon::bold, "Ctrl+B", &TextState::bold),
+                toggle("italic", Icon::italic, "Ctrl+I", &TextState::italic),
+                toggle("underline", Icon::underline, "Ctrl+U", &TextState::underline),
+                toggle("strike", Icon::strike, "", &TextState::strike),
+                toggle("subscript", Icon::subscript, "", &TextState::subscript),
+                toggle("superscript", Icon::superscript, "", &TextState::superscript),
+                listToggle("bulletList", "bullets", Icon::bullets,
                            &ParagraphState::bulletList),
-                listToggle("orderedList", "numbering", RibbonIcon::numbering,
+                listToggle("orderedList", "numbering", Icon::numbering,
                            &ParagraphState::orderedList),
                 outdent,
                 indent,
-                align("left", "alignLeft", RibbonIcon::alignLeft),
-                align("center", "alignCenter", RibbonIcon::alignCenter),
-                align("right", "alignRight", RibbonIcon::alignRight),
-                align("justify", "justify", RibbonIcon::justify),
+                align("left", "alignLeft", Icon::alignLeft),
+                align("center", "alignCenter", Icon::alignCenter),
+                align("right", "alignRight", Icon::alignRight),
+                align("justify", "justify", Icon::justify),
                 border,
-                findPanel("find", RibbonIcon::search, "Ctrl+F", FindMode::find),
-                findPanel("replace", RibbonIcon::replace, "Ctrl+H", FindMode::replace),
+                findPanel("find", Icon::search, "Ctrl+F", FindMode::find),
+                findPanel("replace", Icon::replace, "Ctrl+H", FindMode::replace),
             },
         // Each custom control is named after the one command it sends.
         .custom = {custom("fontFamily"), custom("fontSize"), custom("changeCase"),
@@ -219,7 +219,7 @@ QWidget* HomeTab::createCustom(const QString& id)
         m_changeCase = new RibbonDropdown(
             [this, s](const RibbonDropdown::Action& toggle) {
                 return registerButton(QStringLiteral("changeCase"),
-                                      new RibbonSmallButton({.icon = RibbonIcon::changeCase,
+                                      new RibbonSmallButton({.icon = Icon::changeCase,
                                                              .tooltip = s.changeCase(),
                                                              .action = toggle,
                                                              .iconColor =
@@ -234,7 +234,7 @@ QWidget* HomeTab::createCustom(const QString& id)
         m_lineSpacing = new RibbonDropdown(
             [this, s](const RibbonDropdown::Action& toggle) {
                 return registerButton(QStringLiteral("lineHeight"),
-                                      new RibbonSmallButton({.icon = RibbonIcon::lineSpacing,
+                                      new RibbonSmallButton({.icon = Icon::lineSpacing,
                                                              .tooltip = s.lineSpacing(),
                                                              .action = toggle,
                                                              .iconColor =
@@ -246,11 +246,11 @@ QWidget* HomeTab::createCustom(const QString& id)
         return m_lineSpacing;
     }
     if (id == QLatin1String("highlight"))
-        return colorPicker(ColorKind::highlight, RibbonIcon::highlight, s.highlightColor(), id);
+        return colorPicker(ColorKind::highlight, Icon::highlight, s.highlightColor(), id);
     if (id == QLatin1String("color"))
-        return colorPicker(ColorKind::text, RibbonIcon::fontColor, s.textColor(), id);
+        return colorPicker(ColorKind::text, Icon::fontColor, s.textColor(), id);
     if (id == QLatin1String("paragraphShading"))
-        return colorPicker(ColorKind::fill, RibbonIcon::paintBucket, s.shading(), id);
+        return colorPicker(ColorKind::fill, Icon::paintBucket, s.shading(), id);
     if (id == QLatin1String("heading")) {
         m_styles = new StylesGallery(
             [this](int level) { send(QStringLiteral("heading"), Json{{"level", level}}); },
@@ -260,7 +260,7 @@ QWidget* HomeTab::createCustom(const QString& id)
     return nullptr;
 }
 
-QWidget* HomeTab::colorPicker(ColorKind kind, RibbonIcon icon, const QString& tooltip,
+QWidget* HomeTab::colorPicker(ColorKind kind, Icon icon, const QString& tooltip,
                               const QString& command)
 {
     m_colors[kind] = new ColorPickerButton(

@@ -51,7 +51,7 @@ protected:
     void updateCustom(const EditorState& state) override;
 
 private:
-    QWidget* colorPicker(ColorKind kind, RibbonIcon icon, const QString& tooltip,
+    QWidget* colorPicker(ColorKind kind, Icon icon, const QString& tooltip,
                          const QString& command);
     QWidget* caseMenu(const std::function<void()>& close);
     QWidget* spacingMenu(const std::function<void()>& close);
