@@ -21,6 +21,7 @@ class RibbonCommandTab : public QWidget
     Q_OBJECT
 
 public:
+    // table outlives the tab: the subclass keeps it in a static.
     RibbonCommandTab(AppController& app, const RibbonTabTable& table, QWidget* parent = nullptr);
 
     // Updates the controls in place: toggles, enabled commands, then the custom controls.
