@@ -104,12 +104,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         auto* home = shell->ribbon()->findChild<HomeTab*>();
         RibbonSmallButton* bold = home->button(QStringLiteral("bold"));
-        const bool before = bridge.state().bold;
+        const bool before = bridge.state().text.bold;
         bool answered = false;
         QElapsedTimer t;
         auto conn = QObject::connect(&bridge, &EditorBridge::stateChanged,
                                      [&](const EditorState& s) {
-                                         if (s.bold != before && !answered) {
+                                         if (s.text.bold != before && !answered) {
                                              answered = true;
                                              clicks.push_back(t.nsecsElapsed() / 1e6);
                                          }

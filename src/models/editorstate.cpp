@@ -35,13 +35,25 @@ std::optional<double> number(const Json& j, const char* key)
     return j[key].get<double>();
 }
 
+int integer(const Json& j, const char* key)
+{
+    return int(std::trunc(number(j, key).value_or(0)));
+}
+
+std::optional<Json> objectMember(const Json& j, const char* key)
+{
+    if (!j.contains(key) || j[key].is_null())
+        return std::nullopt;
+    if (!j[key].is_object())
+        wrongKind(key);
+    return j[key];
+}
+
 } // namespace
 
-EditorState EditorState::fromJson(const Json& j)
+TextState TextState::fromJson(const Json& j)
 {
-    if (!j.is_object())
-        throw std::invalid_argument("editor state: not an object");
-    EditorState s;
+    TextState s;
     s.bold = flag(j, "bold");
     s.italic = flag(j, "italic");
     s.underline = flag(j, "underline");
@@ -52,26 +64,60 @@ EditorState EditorState::fromJson(const Json& j)
     s.fontSize = number(j, "fontSize");
     s.color = text(j, "color");
     s.highlight = text(j, "highlight");
+    s.link = text(j, "link");
+    return s;
+}
+
+ParagraphState ParagraphState::fromJson(const Json& j)
+{
+    ParagraphState s;
     s.align = text(j, "align").value_or(QStringLiteral("left"));
-    s.heading = int(std::trunc(number(j, "heading").value_or(0)));
+    s.heading = integer(j, "heading");
     s.lineHeight = number(j, "lineHeight");
     s.bulletList = flag(j, "bulletList");
     s.orderedList = flag(j, "orderedList");
     s.paragraphBorder = flag(j, "paragraphBorder");
-    s.inTable = flag(j, "inTable");
-    s.onImage = flag(j, "onImage");
-    s.onMath = flag(j, "onMath");
-    s.onShape = flag(j, "onShape");
-    s.onArtText = flag(j, "onArtText");
+    return s;
+}
+
+TableState TableState::fromJson(const Json& j)
+{
+    return {.inTable = flag(j, "inTable")};
+}
+
+ObjectState ObjectState::fromJson(const Json& j)
+{
+    ObjectState s;
+    const std::optional<QString> kind = text(j, "kind");
+    if (!kind)
+        wrongKind("kind");
+    s.kind = *kind;
+    s.wrap = text(j, "wrap").value_or(QStringLiteral("inline"));
+    s.widthCm = number(j, "widthCm");
+    s.x = number(j, "x").value_or(0);
+    s.y = number(j, "y").value_or(0);
+    s.z = integer(j, "z");
+    s.json = j;
+    return s;
+}
+
+bool EditorState::isObject(const char* kind) const
+{
+    return object && object->kind == QLatin1String(kind);
+}
+
+EditorState EditorState::fromJson(const Json& j)
+{
+    if (!j.is_object())
+        throw std::invalid_argument("editor state: not an object");
+    EditorState s;
+    s.text = TextState::fromJson(j);
+    s.paragraph = ParagraphState::fromJson(j);
+    s.table = TableState::fromJson(j);
+    if (const std::optional<Json> member = objectMember(j, "object"))
+        s.object = ObjectState::fromJson(*member);
     s.inCadre = flag(j, "inCadre");
-    if (j.contains("cadre") && !j["cadre"].is_null()) {
-        if (!j["cadre"].is_object())
-            wrongKind("cadre");
-        s.cadre = j["cadre"];
-    }
-    s.objectWrap = text(j, "objectWrap");
-    s.objectWidthCm = number(j, "objectWidthCm");
-    s.link = text(j, "link");
+    s.cadre = objectMember(j, "cadre");
     s.hasSelection = flag(j, "hasSelection");
     s.canUndo = flag(j, "canUndo");
     s.canRedo = flag(j, "canRedo");

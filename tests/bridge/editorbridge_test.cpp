@@ -54,7 +54,7 @@ TEST(EditorBridge, StartsWithTheDocumentedValues)
     EXPECT_FALSE(bridge.isReady());
     EXPECT_FALSE(bridge.isDirty());
     EXPECT_EQ(bridge.state(), EditorState());
-    EXPECT_EQ(bridge.state().align, QStringLiteral("left"));
+    EXPECT_EQ(bridge.state().paragraph.align, QStringLiteral("left"));
     EXPECT_EQ(bridge.stats(), DocStats());
     EXPECT_EQ(bridge.stats().pages, 1);
     EXPECT_EQ(bridge.nextRequestId(), 1);
@@ -209,10 +209,10 @@ TEST(EditorBridge, StateStatsAndDirtyMessagesUpdateTheValues)
 
     post(bridge, R"({"type":"state","bold":true,"align":"center","heading":2,"fontSize":12.5})");
     ASSERT_EQ(states.count(), 1);
-    EXPECT_TRUE(bridge.state().bold);
-    EXPECT_EQ(bridge.state().align, QStringLiteral("center"));
-    EXPECT_EQ(bridge.state().heading, 2);
-    EXPECT_EQ(bridge.state().fontSize, 12.5);
+    EXPECT_TRUE(bridge.state().text.bold);
+    EXPECT_EQ(bridge.state().paragraph.align, QStringLiteral("center"));
+    EXPECT_EQ(bridge.state().paragraph.heading, 2);
+    EXPECT_EQ(bridge.state().text.fontSize, 12.5);
     EXPECT_EQ(states.at(0).at(0).value<EditorState>(), bridge.state());
 
     // A wrong kind fails inside the handler: no effect, and the next message still counts.
@@ -222,11 +222,11 @@ TEST(EditorBridge, StateStatsAndDirtyMessagesUpdateTheValues)
         EXPECT_TRUE(err.text().startsWith(QStringLiteral("Message éditeur illisible : ")))
             << err.text().toStdString();
     }
-    EXPECT_TRUE(bridge.state().bold);
+    EXPECT_TRUE(bridge.state().text.bold);
     EXPECT_EQ(states.count(), 1);
     post(bridge, R"({"type":"state","italic":true})");
-    EXPECT_FALSE(bridge.state().bold);
-    EXPECT_TRUE(bridge.state().italic);
+    EXPECT_FALSE(bridge.state().text.bold);
+    EXPECT_TRUE(bridge.state().text.italic);
     EXPECT_EQ(states.count(), 2);
 
     post(bridge,

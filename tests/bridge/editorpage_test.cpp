@@ -199,15 +199,15 @@ TEST_F(EditorPageTest, BoldCommandMakesTheNextStateBold)
     QTest::keyClick(keyTarget(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(test::waitUntil([&] { return bridge().state().hasSelection; }))
         << "Ctrl+A selected nothing";
-    ASSERT_FALSE(bridge().state().bold);
+    ASSERT_FALSE(bridge().state().text.bold);
     QSignalSpy states(&bridge(), &EditorBridge::stateChanged);
     exec(QStringLiteral("bold"));
     ASSERT_TRUE(test::waitUntil([&] { return !states.isEmpty(); }));
-    EXPECT_TRUE(states.first().at(0).value<EditorState>().bold);
+    EXPECT_TRUE(states.first().at(0).value<EditorState>().text.bold);
     EXPECT_TRUE(html().contains(QStringLiteral("<strong>bonjour le monde</strong>")))
         << html().toStdString();
     exec(QStringLiteral("bold"));
-    EXPECT_TRUE(test::waitUntil([&] { return !bridge().state().bold; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !bridge().state().text.bold; }));
 }
 
 TEST_F(EditorPageTest, PageSetupChangesThePageCount)

@@ -99,20 +99,62 @@ TEST(EditorState, FromJson)
 {
     const EditorState s = EditorState::fromJson(Json::parse(
         R"({"bold":"true","italic":true,"heading":2.9,"fontSize":11,"fontFamily":"Carlito",
-            "cadre":{"style":"dashed"},"objectWidthCm":4.5,"canUndo":true})"));
-    EXPECT_FALSE(s.bold);
-    EXPECT_TRUE(s.italic);
-    EXPECT_EQ(s.heading, 2);
-    EXPECT_EQ(s.align, QStringLiteral("left"));
-    EXPECT_EQ(s.fontSize, 11.0);
-    EXPECT_EQ(s.fontFamily, QStringLiteral("Carlito"));
+            "link":"https://a.b","inTable":true,"inCadre":true,"cadre":{"style":"dashed"},
+            "canUndo":true})"));
+    EXPECT_FALSE(s.text.bold);
+    EXPECT_TRUE(s.text.italic);
+    EXPECT_EQ(s.paragraph.heading, 2);
+    EXPECT_EQ(s.paragraph.align, QStringLiteral("left"));
+    EXPECT_EQ(s.text.fontSize, 11.0);
+    EXPECT_EQ(s.text.fontFamily, QStringLiteral("Carlito"));
+    EXPECT_EQ(s.text.link, QStringLiteral("https://a.b"));
+    EXPECT_TRUE(s.table.inTable);
+    EXPECT_TRUE(s.inCadre);
     ASSERT_TRUE(s.cadre.has_value());
     EXPECT_EQ((*s.cadre)["style"], "dashed");
     EXPECT_TRUE(s.canUndo);
-    EXPECT_FALSE(s.link.has_value());
+    EXPECT_FALSE(s.canRedo);
+    EXPECT_FALSE(s.object.has_value());
+    EXPECT_FALSE(EditorState::fromJson(Json::parse(R"({})")).text.link.has_value());
 
     for (const char* bad : {R"({"fontFamily":3})", R"({"fontSize":"11"})", R"({"cadre":[1]})",
-                            R"({"align":true})"})
+                            R"({"align":true})", R"([])"})
+        EXPECT_THROW(EditorState::fromJson(Json::parse(bad)), std::invalid_argument) << bad;
+}
+
+TEST(EditorState, SelectedObject)
+{
+    const EditorState image = EditorState::fromJson(Json::parse(
+        R"({"object":{"kind":"image","wrap":"squareLeft","widthCm":4.5,"x":1.25,"y":-2,
+                      "z":3.7,"src":"data:"}})"));
+    ASSERT_TRUE(image.object.has_value());
+    const ObjectState& o = *image.object;
+    EXPECT_EQ(o.kind, "image");
+    EXPECT_EQ(o.wrap, "squareLeft");
+    EXPECT_EQ(o.widthCm, 4.5);
+    EXPECT_EQ(o.x, 1.25);
+    EXPECT_EQ(o.y, -2);
+    EXPECT_EQ(o.z, 3);
+    // Members of one kind only are kept as sent.
+    EXPECT_EQ(o.json["src"], "data:");
+    EXPECT_TRUE(image.isObject("image"));
+    EXPECT_FALSE(image.isObject("shape"));
+
+    // Placement defaults: inline, no width, at the origin.
+    const ObjectState shape =
+        *EditorState::fromJson(Json::parse(R"({"object":{"kind":"shape"}})")).object;
+    EXPECT_EQ(shape.wrap, "inline");
+    EXPECT_FALSE(shape.widthCm.has_value());
+    EXPECT_EQ(shape.x, 0);
+    EXPECT_EQ(shape.z, 0);
+    EXPECT_FALSE(EditorState::fromJson(Json::parse(R"({"object":null})")).object.has_value());
+    EXPECT_NE(EditorState::fromJson(Json::parse(R"({"object":{"kind":"shape","x":1}})")),
+              EditorState::fromJson(Json::parse(R"({"object":{"kind":"shape","x":2}})")));
+
+    for (const char* bad :
+         {R"({"object":true})", R"({"object":{}})", R"({"object":{"kind":1}})",
+          R"({"object":{"kind":"image","wrap":2}})", R"({"object":{"kind":"image","x":"1"}})",
+          R"({"object":{"kind":"image","widthCm":"4"}})", R"({"object":{"kind":"image","z":[]}})"})
         EXPECT_THROW(EditorState::fromJson(Json::parse(bad)), std::invalid_argument) << bad;
 }
 

@@ -23,7 +23,7 @@ namespace {
 class IconBadge : public QWidget
 {
 public:
-    IconBadge(OvIcon icon, const QColor& color, QWidget* parent)
+    IconBadge(Icon icon, const QColor& color, QWidget* parent)
         : QWidget(parent)
         , m_icon(icon)
         , m_color(color)
@@ -42,18 +42,18 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         const qreal inset = (OvDialog::kIconBox - OvDialog::kIconSize) / 2.0;
-        paintOvIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+        Icons::paint(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                     m_color);
     }
 
 private:
-    OvIcon m_icon;
+    Icon m_icon;
     QColor m_color;
 };
 
 } // namespace
 
-OvDialog::OvDialog(QWidget* context, const QString& title, std::optional<OvIcon> icon, int width,
+OvDialog::OvDialog(QWidget* context, const QString& title, std::optional<Icon> icon, int width,
                    std::optional<QColor> iconColor)
     : QDialog(context)
     , m_title(title)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ovicons.h"
+#include "icon.h"
 
 #include <QColor>
 #include <QDialog>
@@ -38,7 +38,7 @@ public:
     static constexpr int kWindowMargin = 32;
 
     // An empty title without icon leaves out the header row. iconColor defaults to the accent.
-    OvDialog(QWidget* context, const QString& title, std::optional<OvIcon> icon, int width,
+    OvDialog(QWidget* context, const QString& title, std::optional<Icon> icon, int width,
              std::optional<QColor> iconColor = {});
 
     QString title() const { return m_title; }

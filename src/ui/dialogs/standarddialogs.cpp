@@ -3,7 +3,7 @@
 #include "dialogbuttons.h"
 #include "localization.h"
 #include "ovdialog.h"
-#include "ovicons.h"
+#include "icon.h"
 #include "ovtheme.h"
 
 #include <QAbstractButton>
@@ -63,7 +63,7 @@ PrimaryButton* focusedPrimary(OvDialog* dialog, const QString& label, const char
 }
 
 // A message-only dialog with one focused OK.
-OvDialog* messageDialog(QWidget* context, const char* name, const QString& title, OvIcon icon,
+OvDialog* messageDialog(QWidget* context, const char* name, const QString& title, Icon icon,
                         std::optional<QColor> color, const QString& message)
 {
     auto* dialog = new OvDialog(context, title, icon, 440, color);
@@ -77,7 +77,7 @@ OvDialog* messageDialog(QWidget* context, const char* name, const QString& title
 class ModeCard : public QAbstractButton
 {
 public:
-    ModeCard(OvIcon icon, const QColor& color, const QString& title, const QString& hint,
+    ModeCard(Icon icon, const QColor& color, const QString& title, const QString& hint,
              const QString& badge, QWidget* parent)
         : QAbstractButton(parent)
         , m_color(color)
@@ -185,7 +185,7 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->setSpacing(12);
-        layout->addWidget(new IconWidget(OvIcon::document, OvDialog::accentColor(), 22, this));
+        layout->addWidget(new IconWidget(Icon::document, OvDialog::accentColor(), 22, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new QLabel(entry.title, this);
@@ -199,7 +199,7 @@ public:
         setTextColor(date, palette.textMuted);
         texts->addWidget(date);
         layout->addLayout(texts, 1);
-        m_check = new IconWidget(OvIcon::check, OvDialog::accentColor(), 18, this);
+        m_check = new IconWidget(Icon::tick, OvDialog::accentColor(), 18, this);
         m_check->setObjectName(QStringLiteral("checkMark"));
         m_check->setVisible(false);
         layout->addWidget(m_check);
@@ -249,18 +249,18 @@ private:
 QCoro::Task<void> showErrorDialog(QWidget* context, QString message)
 {
     co_await runDialog(messageDialog(context, "errorDialog", S::current().errorTitle(),
-                                     OvIcon::error, OvColors::red(), message));
+                                     Icon::error, OvColors::red(), message));
 }
 
 QCoro::Task<void> showInfoDialog(QWidget* context, QString message, QString title)
 {
-    co_await runDialog(messageDialog(context, "infoDialog", title, OvIcon::info, {}, message));
+    co_await runDialog(messageDialog(context, "infoDialog", title, Icon::info, {}, message));
 }
 
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QString message,
                                     QString title)
 {
-    auto* dialog = new OvDialog(context, title, OvIcon::question, 440);
+    auto* dialog = new OvDialog(context, title, Icon::question, 440);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setContent(OvDialog::messageLabel(message));
     closingButton<SecondaryButton>(dialog, S::current().cancel(), "cancel", Answer::first);
@@ -271,7 +271,7 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
 QCoro::Task<SaveChoice> showSaveChangesDialog(QWidget* context, QString documentTitle)
 {
     const S s = S::current();
-    auto* dialog = new OvDialog(context, s.saveChangesTitle(), OvIcon::save, 480);
+    auto* dialog = new OvDialog(context, s.saveChangesTitle(), Icon::save, 480);
     dialog->setObjectName(QStringLiteral("saveChangesDialog"));
     dialog->setContent(OvDialog::messageLabel(s.saveChangesQuestion(documentTitle)));
     closingButton<TextButton>(dialog, s.cancel(), "cancel", Answer::first);
@@ -290,7 +290,7 @@ QCoro::Task<SaveChoice> showSaveChangesDialog(QWidget* context, QString document
 QCoro::Task<std::optional<PdfOpenMode>> showPdfModeDialog(QWidget* context, QString fileName)
 {
     const S s = S::current();
-    auto* dialog = new OvDialog(context, s.pdfModeTitle(), OvIcon::pdf, 620, OvColors::red());
+    auto* dialog = new OvDialog(context, s.pdfModeTitle(), Icon::pdf, 620, OvColors::red());
     dialog->setObjectName(QStringLiteral("pdfModeDialog"));
 
     auto* content = new QWidget;
@@ -300,10 +300,10 @@ QCoro::Task<std::optional<PdfOpenMode>> showPdfModeDialog(QWidget* context, QStr
     layout->addWidget(OvDialog::messageLabel(s.pdfModeIntro(fileName), content));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
-    auto* editable = new ModeCard(OvIcon::edit, OvDialog::accentColor(), s.pdfEditable(),
+    auto* editable = new ModeCard(Icon::edit, OvDialog::accentColor(), s.pdfEditable(),
                                   s.pdfEditableHint(), s.recommended(), content);
     editable->setObjectName(QStringLiteral("pdfEditable"));
-    auto* faithful = new ModeCard(OvIcon::image, kViolet, s.pdfFaithful(), s.pdfFaithfulHint(),
+    auto* faithful = new ModeCard(Icon::image, kViolet, s.pdfFaithful(), s.pdfFaithfulHint(),
                                   {}, content);
     faithful->setObjectName(QStringLiteral("pdfFaithful"));
     cards->addWidget(editable, 1);
@@ -333,7 +333,7 @@ QCoro::Task<std::optional<RecoveryEntry>> showRecoveryDialog(
     std::function<void(const RecoveryEntry&)> deleteEntry)
 {
     const S s = S::current();
-    auto* dialog = new OvDialog(context, s.recoveredTitle(), OvIcon::history, 520,
+    auto* dialog = new OvDialog(context, s.recoveredTitle(), Icon::history, 520,
                                 OvColors::orange());
     dialog->setObjectName(QStringLiteral("recoveryDialog"));
 

@@ -4,7 +4,7 @@
 #include "flowlayout.h"
 #include "localization.h"
 #include "ovdialog.h"
-#include "ovicons.h"
+#include "icon.h"
 #include "ovtheme.h"
 
 #include <QGridLayout>
@@ -75,27 +75,27 @@ std::optional<double> ViewDialogs::parseZoomText(const QString& text)
 QCoro::Task<void> showStatsDialog(QWidget* context, DocStats stats)
 {
     const S s = S::current();
-    auto* dialog = new OvDialog(context, s.statistics(), OvIcon::words, 420);
+    auto* dialog = new OvDialog(context, s.statistics(), Icon::words, 420);
     dialog->setObjectName(QStringLiteral("statsDialog"));
     const OvPalette& palette = OvPalette::of(dialog);
 
     struct Row
     {
         const char* name;
-        OvIcon icon;
+        Icon icon;
         QString label;
         QString value;
     };
     const Row rows[] = {
-        {"statPages", OvIcon::pages, QStringLiteral("Pages"),
+        {"statPages", Icon::pages, QStringLiteral("Pages"),
          ViewDialogs::countText(s, stats.pages)},
-        {"statWords", OvIcon::text, s.statWords(), ViewDialogs::countText(s, stats.words)},
-        {"statChars", OvIcon::letters, s.statChars(), ViewDialogs::countText(s, stats.chars)},
-        {"statCharsNoSpaces", OvIcon::lettersTight, s.statCharsNoSpaces(),
+        {"statWords", Icon::text, s.statWords(), ViewDialogs::countText(s, stats.words)},
+        {"statChars", Icon::letters, s.statChars(), ViewDialogs::countText(s, stats.chars)},
+        {"statCharsNoSpaces", Icon::lettersTight, s.statCharsNoSpaces(),
          ViewDialogs::countText(s, stats.charsNoSpaces)},
-        {"statParagraphs", OvIcon::paragraph, s.statParagraphs(),
+        {"statParagraphs", Icon::paragraph, s.statParagraphs(),
          ViewDialogs::countText(s, stats.paragraphs)},
-        {"statReading", OvIcon::clock, s.statReading(),
+        {"statReading", Icon::clock, s.statReading(),
          ViewDialogs::readingTimeText(s, stats.words)},
     };
 
@@ -133,7 +133,7 @@ QCoro::Task<void> showStatsDialog(QWidget* context, DocStats stats)
 QCoro::Task<std::optional<double>> showZoomDialog(QWidget* context, double current)
 {
     const S s = S::current();
-    auto* dialog = new OvDialog(context, QStringLiteral("Zoom"), OvIcon::zoom, 400, kZoomColor);
+    auto* dialog = new OvDialog(context, QStringLiteral("Zoom"), Icon::zoom, 400, kZoomColor);
     dialog->setObjectName(QStringLiteral("zoomDialog"));
     const OvPalette& palette = OvPalette::of(dialog);
     // Filled by the chip or field that closes the dialog; read once it has finished.

@@ -25,7 +25,7 @@ ColorPickerButton::ColorPickerButton(Options options, QWidget* parent)
         this);
     m_dropdown = new RibbonDropdown(
         [this](const RibbonDropdown::Action& toggle) {
-            auto* chevron = new RibbonSmallButton({.icon = RibbonIcon::chevronDown,
+            auto* chevron = new RibbonSmallButton({.icon = Icon::chevronDown,
                                                    .tooltip = m_options.tooltip,
                                                    .action = toggle},
                                                   this);
@@ -73,7 +73,7 @@ void ColorPickerButton::paintIcon(QPainter& p, const QRectF& r) const
     const OvPalette& pal = OvPalette::of(this);
     // A 16 px icon over an 18 x 4 px bar, together as tall as the button's icon box.
     const double top = r.center().y() - 11;
-    RibbonIcons::paint(p, m_options.icon, QRectF(r.center().x() - 8, top, 16, 16),
+    Icons::paint(p, m_options.icon, QRectF(r.center().x() - 8, top, 16, 16),
                        m_options.iconColor.value_or(pal.icon));
     const QRectF bar(r.center().x() - 9, top + 17, 18, 4);
     const QColor color = barColor();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "officepalette.h"
-#include "ribbonicons.h"
+#include "icon.h"
 
 #include <QWidget>
 
@@ -26,7 +26,7 @@ public:
     struct Options
     {
         ColorKind kind = ColorKind::text;
-        RibbonIcon icon = RibbonIcon::fontColor;
+        Icon icon = Icon::fontColor;
         QString tooltip{};
         QString label{};
         std::optional<QColor> iconColor{};

@@ -42,7 +42,7 @@ void FieldBox::paintContent(QPainter& p, const QRectF& rect)
     const QRectF textRect = rect.adjusted(8, 0, -22, 0);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(font).elidedText(m_text, Qt::ElideRight, int(textRect.width())));
-    RibbonIcons::paint(p, RibbonIcon::chevronDown,
+    Icons::paint(p, Icon::chevronDown,
                        QRectF(rect.right() - 18, rect.center().y() - 6, 12, 12), pal.textMuted);
 }
 

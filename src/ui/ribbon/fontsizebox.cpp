@@ -38,7 +38,7 @@ FontSizeBox::FontSizeBox(std::function<void(double)> sizeChosen, QWidget* parent
     connect(m_field, &QLineEdit::returnPressed, this, &FontSizeBox::commit);
     m_dropdown = new RibbonDropdown(
         [this](const RibbonDropdown::Action& toggle) {
-            auto* chevron = new RibbonSmallButton({.icon = RibbonIcon::chevronDown,
+            auto* chevron = new RibbonSmallButton({.icon = Icon::chevronDown,
                                                    .tooltip = S::current().fontSize(),
                                                    .action = toggle},
                                                   this);

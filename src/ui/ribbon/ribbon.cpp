@@ -37,6 +37,16 @@ protected:
     }
 };
 
+// The contextual tabs and the editor state that shows each.
+using TabCondition = bool (*)(const EditorState&);
+const std::pair<RibbonTabId, TabCondition> kContextualTabs[] = {
+    {RibbonTabId::table, [](const EditorState& s) { return s.table.inTable; }},
+    {RibbonTabId::image, [](const EditorState& s) { return s.isObject("image"); }},
+    {RibbonTabId::shape, [](const EditorState& s) { return s.isObject("shape"); }},
+    {RibbonTabId::artText, [](const EditorState& s) { return s.isObject("artText"); }},
+    {RibbonTabId::cadre, [](const EditorState& s) { return s.inCadre; }},
+};
+
 } // namespace
 
 Ribbon::Ribbon(AppController& app, QWidget* parent)
@@ -90,20 +100,11 @@ RibbonTabId Ribbon::validTab(RibbonTabId current, const EditorState& state)
 
 bool Ribbon::contextualFlag(RibbonTabId tab, const EditorState& state)
 {
-    switch (tab) {
-    case RibbonTabId::table:
-        return state.inTable;
-    case RibbonTabId::image:
-        return state.onImage;
-    case RibbonTabId::shape:
-        return state.onShape;
-    case RibbonTabId::artText:
-        return state.onArtText;
-    case RibbonTabId::cadre:
-        return state.inCadre;
-    default:
-        return true;
+    for (const auto& [id, shown] : kContextualTabs) {
+        if (id == tab)
+            return shown(state);
     }
+    return true;
 }
 
 QString Ribbon::tabLabel(RibbonTabId tab)

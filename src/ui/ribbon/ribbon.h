@@ -26,8 +26,8 @@ public:
     // Needs the settings service (its "init() n'a pas été appelé." error otherwise).
     explicit Ribbon(AppController& app, QWidget* parent = nullptr);
 
-    // The tab to display for a current tab: fixed tabs always, a contextual tab only while its
-    // selection flag is set, home otherwise.
+    // The tab to display for a current tab: fixed tabs always, a contextual tab only while the
+    // editor state shows it (in a table or frame, an object of its kind), home otherwise.
     static RibbonTabId validTab(RibbonTabId current, const EditorState& state);
     // Whether the editor state shows the tab (always true for the fixed tabs).
     static bool contextualFlag(RibbonTabId tab, const EditorState& state);

@@ -36,7 +36,7 @@ RibbonBody::RibbonBody(AppController& app, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     row->addWidget(m_scroll, 1);
     m_pin = new RibbonSmallButton(
-        {.icon = RibbonIcon::chevronUp, .action = [this] { m_app.toggleRibbon(); }}, this);
+        {.icon = Icon::chevronUp, .action = [this] { m_app.toggleRibbon(); }}, this);
     m_pin->setFixedSize(22, 20);
     setCollapsedSetting(false);
     setTab(RibbonTabId::home);
@@ -99,7 +99,7 @@ void RibbonBody::setTab(RibbonTabId tab)
 
 void RibbonBody::setCollapsedSetting(bool collapsed)
 {
-    m_pin->setIcon(collapsed ? RibbonIcon::pin : RibbonIcon::chevronUp);
+    m_pin->setIcon(collapsed ? Icon::pin : Icon::chevronUp);
     m_pin->setTooltip(collapsed ? S::current().pinRibbon() : S::current().collapseRibbon());
 }
 

@@ -111,7 +111,7 @@ void RibbonLargeButton::paintContent(QPainter& p, const QRectF& rect)
     if (m_options.customIcon)
         m_options.customIcon(p, iconRect);
     else
-        RibbonIcons::paint(p, m_options.icon, iconRect, m_options.iconColor.value_or(pal.icon));
+        Icons::paint(p, m_options.icon, iconRect, m_options.iconColor.value_or(pal.icon));
 
     const QFontMetrics fm(labelFont());
     const int textWidth = int(rect.width()) - 6 - (m_options.menu ? 10 : 0);
@@ -126,7 +126,7 @@ void RibbonLargeButton::paintContent(QPainter& p, const QRectF& rect)
         const double x = (rect.width() - total) / 2;
         p.drawText(QRectF(x, y, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, lines[i]);
         if (chevronHere) {
-            RibbonIcons::paint(p, RibbonIcon::chevronDown,
+            Icons::paint(p, Icon::chevronDown,
                                QRectF(x + w + 1, y + (fm.height() - 9) / 2.0, 9, 9),
                                pal.textMuted);
         }

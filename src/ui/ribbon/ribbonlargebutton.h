@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hoversurface.h"
-#include "ribbonicons.h"
+#include "icon.h"
 #include "ribbonsmallbutton.h"
 
 #include <optional>
@@ -17,7 +17,7 @@ class RibbonLargeButton : public HoverSurface
 public:
     struct Options
     {
-        RibbonIcon icon = RibbonIcon::none;
+        Icon icon = Icon::none;
         QString label{}; // may hold a line break
         Action action{};
         std::optional<QColor> iconColor{};

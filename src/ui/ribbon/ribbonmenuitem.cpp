@@ -46,7 +46,7 @@ QSize RibbonMenuItem::sizeHint() const
     int w = kSidePad + kMarkColumn + fm.horizontalAdvance(m_options.label) + kSidePad * 2;
     if (m_options.leading)
         w += m_options.leadingWidth + 8;
-    if (m_options.icon != RibbonIcon::none)
+    if (m_options.icon != Icon::none)
         w += kIcon + 8;
     int h = std::max(fm.height() + 12, 32);
     if (!m_options.subtitle.isEmpty()) {
@@ -62,7 +62,7 @@ void RibbonMenuItem::paintContent(QPainter& p, const QRectF& rect)
     const OvPalette& pal = OvPalette::of(this);
     double x = kSidePad;
     if (m_options.mark) {
-        RibbonIcons::paint(p, RibbonIcon::check,
+        Icons::paint(p, Icon::check,
                            QRectF(x, (rect.height() - 15) / 2, 15, 15), OvColors::blue());
     }
     x += kMarkColumn;
@@ -70,8 +70,8 @@ void RibbonMenuItem::paintContent(QPainter& p, const QRectF& rect)
         m_options.leading(p, QRectF(x, 4, m_options.leadingWidth, rect.height() - 8));
         x += m_options.leadingWidth + 8;
     }
-    if (m_options.icon != RibbonIcon::none) {
-        RibbonIcons::paint(p, m_options.icon, QRectF(x, (rect.height() - kIcon) / 2, kIcon, kIcon),
+    if (m_options.icon != Icon::none) {
+        Icons::paint(p, m_options.icon, QRectF(x, (rect.height() - kIcon) / 2, kIcon, kIcon),
                            m_options.iconColor.value_or(pal.icon));
         x += kIcon + 8;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hoversurface.h"
-#include "ribbonicons.h"
+#include "icon.h"
 #include "ribbonsmallbutton.h"
 
 #include <QFont>
@@ -21,7 +21,7 @@ public:
     {
         QString label{};
         Action action{};
-        RibbonIcon icon = RibbonIcon::none;
+        Icon icon = Icon::none;
         std::optional<QColor> iconColor{};
         // A preview drawn before the label, leadingWidth px wide.
         IconPainter leading{};

@@ -47,7 +47,7 @@ void RibbonSmallButton::setIconColor(std::optional<QColor> color)
     update();
 }
 
-void RibbonSmallButton::setIcon(RibbonIcon icon)
+void RibbonSmallButton::setIcon(Icon icon)
 {
     m_options.icon = icon;
     update();
@@ -82,7 +82,7 @@ void RibbonSmallButton::paintContent(QPainter& p, const QRectF& rect)
     if (m_options.customIcon)
         m_options.customIcon(p, iconRect);
     else
-        RibbonIcons::paint(p, m_options.icon, iconRect, m_options.iconColor.value_or(pal.icon));
+        Icons::paint(p, m_options.icon, iconRect, m_options.iconColor.value_or(pal.icon));
     x += iconSide;
     if (!m_options.label.isEmpty()) {
         x += 5;
@@ -95,7 +95,7 @@ void RibbonSmallButton::paintContent(QPainter& p, const QRectF& rect)
     }
     if (m_options.menu) {
         x += 2;
-        RibbonIcons::paint(p, RibbonIcon::chevronDown,
+        Icons::paint(p, Icon::chevronDown,
                            QRectF(x, (rect.height() - kChevron) / 2, kChevron, kChevron),
                            pal.textMuted);
     }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "hoversurface.h"
-#include "ribbonicons.h"
+#include "icon.h"
 
 #include <functional>
 #include <optional>
 
 namespace orvel {
 
-// Draws a custom icon in place of a RibbonIcon (a colour bar under a letter, a preview ...).
+// Draws a custom icon in place of an Icon (a colour bar under a letter, a preview ...).
 using IconPainter = std::function<void(QPainter&, const QRectF&)>;
 
 // A short ribbon button: 18 px icon, optional label and chevron; 28 px high, 20 px inside a
@@ -20,7 +20,7 @@ class RibbonSmallButton : public HoverSurface
 public:
     struct Options
     {
-        RibbonIcon icon = RibbonIcon::none;
+        Icon icon = Icon::none;
         QString tooltip{};
         Action action{};
         std::optional<QColor> iconColor{};
@@ -38,7 +38,7 @@ public:
     QString tooltipTitle() const { return m_options.tooltip; }
     void setLabel(const QString& label);
     void setIconColor(std::optional<QColor> color);
-    void setIcon(RibbonIcon icon);
+    void setIcon(Icon icon);
     void setTooltip(const QString& title, const QString& shortcut = {});
 
     QSize sizeHint() const override;

@@ -26,7 +26,7 @@ class RibbonTabBar : public QWidget
 public:
     explicit RibbonTabBar(AppController& app, QWidget* parent = nullptr);
 
-    // Shows effective as selected, the contextual tabs whose flag state sets and, while the
+    // Shows effective as selected, the contextual tabs the state calls for and, while the
     // ribbon is collapsed for display, the small logo.
     void setDisplay(RibbonTabId effective, const EditorState& state, bool collapsed);
 
@@ -39,7 +39,7 @@ public:
     void retranslate();
 
     Tab* tab(RibbonTabId id) const { return m_tabs.at(id); }
-    // A contextual tab is shown only with its EditorState flag; fixed tabs always are.
+    // A contextual tab is shown only while the editor state calls for it; fixed tabs always are.
     bool isTabShown(RibbonTabId id) const;
     FileButton* fileButton() const { return m_file; }
     BigLogo* smallLogo() const { return m_logo; }

@@ -1,10 +1,10 @@
 #include "findpanel.h"
 
 #include "appcontroller.h"
-#include "chromeicons.h"
 #include "diagnostics.h"
 #include "editorbridgeexception.h"
 #include "flowguard.h"
+#include "icon.h"
 #include "localization.h"
 #include "ovtheme.h"
 #include "settingsservice.h"
@@ -404,7 +404,7 @@ void FindPanel::retranslate()
     const S s = S::current();
     const OvPalette& palette = OvPalette::of(this);
     const bool replace = m_mode == FindMode::replace;
-    m_icon->setPixmap(ChromeIcons::pixmap(replace ? ChromeIcon::replace : ChromeIcon::find, 20,
+    m_icon->setPixmap(Icons::pixmap(replace ? Icon::swap : Icon::find, 20,
                                           OvColors::blue(), devicePixelRatioF()));
     m_title->setText(replace ? s.replace() : s.find());
     QPalette titlePalette = m_title->palette();
@@ -412,14 +412,14 @@ void FindPanel::retranslate()
     m_title->setPalette(titlePalette);
     m_toReplace->setText(s.replace());
     m_close->setToolTip(s.close());
-    m_close->setIcon(QIcon(ChromeIcons::pixmap(ChromeIcon::dismiss, 18, palette.icon,
+    m_close->setIcon(QIcon(Icons::pixmap(Icon::dismiss, 18, palette.icon,
                                                devicePixelRatioF())));
     m_search->setPlaceholderText(s.findHint());
     m_previous->setToolTip(s.previous());
-    m_previous->setIcon(QIcon(ChromeIcons::pixmap(ChromeIcon::chevronUp, 18, palette.icon,
+    m_previous->setIcon(QIcon(Icons::pixmap(Icon::caretUp, 18, palette.icon,
                                                   devicePixelRatioF())));
     m_next->setToolTip(s.next());
-    m_next->setIcon(QIcon(ChromeIcons::pixmap(ChromeIcon::chevronDown, 18, palette.icon,
+    m_next->setIcon(QIcon(Icons::pixmap(Icon::caretDown, 18, palette.icon,
                                               devicePixelRatioF())));
     m_replacement->setPlaceholderText(s.replaceHint());
     m_replaceOne->setText(s.replace());

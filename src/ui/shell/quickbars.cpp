@@ -2,6 +2,7 @@
 
 #include "appcontroller.h"
 #include "documentcontroller.h"
+#include "languageflag.h"
 #include "localization.h"
 #include "ovtheme.h"
 #include "settingsservice.h"
@@ -130,7 +131,7 @@ void TitleChip::leaveEvent(QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // QuickButton
 
-QuickButton::QuickButton(ChromeIcon icon, IconColor color, QWidget* parent)
+QuickButton::QuickButton(Icon icon, IconColor color, QWidget* parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_color(std::move(color))
@@ -185,7 +186,7 @@ void QuickButton::paintEvent(QPaintEvent*)
     // The drawings fill their box; a 3 px inset gives them the weight of a 22 px font icon.
     // Drawn through a pixmap so overlapping strokes fade evenly when disabled.
     const QRectF inner = iconRect.adjusted(3, 3, -3, -3);
-    p.drawPixmap(inner.topLeft(), ChromeIcons::pixmap(m_icon, int(inner.width()),
+    p.drawPixmap(inner.topLeft(), Icons::pixmap(m_icon, int(inner.width()),
                                                       m_color(palette), devicePixelRatioF()));
     if (!m_label.isEmpty()) {
         p.setFont(AppTheme::font(12.5, QFont::Medium));
@@ -226,10 +227,10 @@ void QuickButton::leaveEvent(QEvent* event)
 QuickAccessBar::QuickAccessBar(AppController& app, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
-    , m_save(new QuickButton(ChromeIcon::save, [](const OvPalette&) { return OvColors::blue(); },
+    , m_save(new QuickButton(Icon::disk, [](const OvPalette&) { return OvColors::blue(); },
                              this))
-    , m_undo(new QuickButton(ChromeIcon::undo, [](const OvPalette& p) { return p.icon; }, this))
-    , m_redo(new QuickButton(ChromeIcon::redo, [](const OvPalette& p) { return p.icon; }, this))
+    , m_undo(new QuickButton(Icon::undo, [](const OvPalette& p) { return p.icon; }, this))
+    , m_redo(new QuickButton(Icon::redo, [](const OvPalette& p) { return p.icon; }, this))
 {
     m_save->setObjectName(QStringLiteral("quickSave"));
     m_undo->setObjectName(QStringLiteral("quickUndo"));
@@ -293,7 +294,7 @@ LanguageFlags::LanguageFlags(AppController& app, QWidget* parent)
         const QString language = code;
         chip->setContent([chip, language](QPainter& p, const QRectF& r) {
             const QRectF flag(r.center().x() - 10, r.center().y() - 7, 20, 14);
-            ChromeIcons::paintFlag(p, language, flag,
+            paintLanguageFlag(p, language, flag,
                                    chip->isSelected() ? 1.0 : kOtherFlagOpacity);
         });
         connect(chip, &QAbstractButton::clicked, this,
@@ -353,7 +354,7 @@ void AccentDisc::paintEvent(QPaintEvent*)
         p.setPen(QPen(OvPalette::of(this).text, kRingWidth));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, radius + 1.5, radius + 1.5);
-        ChromeIcons::paint(p, ChromeIcon::check, QRectF(c.x() - 9, c.y() - 9, 18, 18),
+        Icons::paint(p, Icon::checkBold, QRectF(c.x() - 9, c.y() - 9, 18, 18),
                            Qt::white);
     }
 }
@@ -390,7 +391,7 @@ AccentPicker::AccentPicker(AppController& app, QWidget* parent)
     setObjectName(QStringLiteral("accentPicker"));
     setContent([](QPainter& p, const QRectF& r) {
         const QRectF box(r.center() - QPointF(9, 9), QSizeF(18, 18));
-        ChromeIcons::paint(p, ChromeIcon::palette, box, OvColors::blue());
+        Icons::paint(p, Icon::palette, box, OvColors::blue());
     });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
@@ -463,9 +464,9 @@ ThemeToggle::ThemeToggle(AppController& app, QWidget* parent)
     setContent([this](QPainter& p, const QRectF& r) {
         const QRectF box(r.center() - QPointF(9, 9), QSizeF(18, 18));
         if (m_dark)
-            ChromeIcons::paint(p, ChromeIcon::sun, box, OvColors::orange());
+            Icons::paint(p, Icon::sun, box, OvColors::orange());
         else
-            ChromeIcons::paint(p, ChromeIcon::moon, box, QColor(0x43, 0x38, 0xCA));
+            Icons::paint(p, Icon::moon, box, QColor(0x43, 0x38, 0xCA));
     });
     connect(this, &QAbstractButton::clicked, this, [this] { m_app.setDarkMode(!m_dark); });
     rebuild();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chromeicons.h"
+#include "icon.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -50,7 +50,7 @@ class QuickButton final : public QAbstractButton
 public:
     using IconColor = std::function<QColor(const OvPalette&)>;
 
-    QuickButton(ChromeIcon icon, IconColor color, QWidget* parent = nullptr);
+    QuickButton(Icon icon, IconColor color, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     QString label() const { return m_label; }
@@ -71,7 +71,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    ChromeIcon m_icon;
+    Icon m_icon;
     IconColor m_color;
     QString m_label;
     bool m_dot = false;

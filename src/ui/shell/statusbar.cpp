@@ -25,7 +25,7 @@ QFont itemFont()
 
 } // namespace
 
-StatusItem::StatusItem(std::optional<OvIcon> icon, QWidget* parent)
+StatusItem::StatusItem(std::optional<Icon> icon, QWidget* parent)
     : HoverSurface(parent)
     , m_icon(icon)
 {
@@ -74,7 +74,7 @@ void StatusItem::paintContent(QPainter& painter, const QRectF& rect)
     if (m_icon) {
         QRectF box(0, rect.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
         box.moveLeft(m_text.isEmpty() ? rect.center().x() - kIconSize / 2.0 : x);
-        paintOvIcon(painter, *m_icon, box, isActive() ? OvColors::blue() : palette.icon);
+        Icons::paint(painter, *m_icon, box, isActive() ? OvColors::blue() : palette.icon);
         x += kIconSize + kIconGap;
     }
     if (!m_text.isEmpty()) {
@@ -111,17 +111,17 @@ StatusBar::StatusBar(AppController& app, QWidget* parent)
     m_chars->setObjectName(QStringLiteral("charsItem"));
     layout->addWidget(m_chars);
 
-    m_language = new StatusItem(OvIcon::globe, this);
+    m_language = new StatusItem(Icon::globe, this);
     m_language->setObjectName(QStringLiteral("languageItem"));
     layout->addWidget(m_language);
     layout->addStretch(1);
 
-    m_readMode = new StatusItem(OvIcon::book, this);
+    m_readMode = new StatusItem(Icon::book, this);
     m_readMode->setObjectName(QStringLiteral("readModeButton"));
     m_readMode->setAction([this] { m_app.setReadingMode(true); });
     layout->addWidget(m_readMode);
 
-    m_printLayout = new StatusItem(OvIcon::page, this);
+    m_printLayout = new StatusItem(Icon::page, this);
     m_printLayout->setObjectName(QStringLiteral("printLayoutButton"));
     m_printLayout->setAction([this] { m_app.setReadingMode(false); });
     layout->addWidget(m_printLayout);

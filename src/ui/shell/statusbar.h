@@ -2,7 +2,7 @@
 
 #include "docstats.h"
 #include "hoversurface.h"
-#include "ovicons.h"
+#include "icon.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,11 +25,11 @@ public:
     static constexpr int kHeight = 22;
     static constexpr int kIconSize = 14;
 
-    explicit StatusItem(std::optional<OvIcon> icon = std::nullopt, QWidget* parent = nullptr);
+    explicit StatusItem(std::optional<Icon> icon = std::nullopt, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    std::optional<OvIcon> icon() const { return m_icon; }
+    std::optional<Icon> icon() const { return m_icon; }
     // Text alignment inside a fixed width (the zoom percentage is right-aligned).
     void setAlignment(Qt::Alignment alignment);
     // Space left and right of the content.
@@ -42,7 +42,7 @@ protected:
     void paintContent(QPainter& painter, const QRectF& rect) override;
 
 private:
-    std::optional<OvIcon> m_icon;
+    std::optional<Icon> m_icon;
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     int m_padding = 8;

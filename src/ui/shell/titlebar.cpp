@@ -25,7 +25,7 @@ namespace orvel {
 // ---------------------------------------------------------------------------------------------
 // CaptionButton
 
-CaptionButton::CaptionButton(ChromeIcon glyph, QWidget* parent)
+CaptionButton::CaptionButton(Icon glyph, QWidget* parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
     , m_hover(new QVariantAnimation(this))
@@ -46,7 +46,7 @@ CaptionButton::CaptionButton(ChromeIcon glyph, QWidget* parent)
     });
 }
 
-void CaptionButton::setGlyph(ChromeIcon glyph)
+void CaptionButton::setGlyph(Icon glyph)
 {
     if (m_glyph == glyph)
         return;
@@ -54,9 +54,9 @@ void CaptionButton::setGlyph(ChromeIcon glyph)
     update();
 }
 
-QColor CaptionButton::hoverColor(ChromeIcon glyph)
+QColor CaptionButton::hoverColor(Icon glyph)
 {
-    if (glyph == ChromeIcon::close)
+    if (glyph == Icon::close)
         return QColor(0xC4, 0x2B, 0x1C);
     QColor c(Qt::white);
     c.setAlphaF(0.14);
@@ -72,7 +72,7 @@ void CaptionButton::paintEvent(QPaintEvent*)
         c.setAlphaF(c.alphaF() * t);
         p.fillRect(rect(), c);
     }
-    ChromeIcons::paint(p, m_glyph, QRectF(rect()), Qt::white);
+    Icons::paint(p, m_glyph, QRectF(rect()), Qt::white);
 }
 
 bool CaptionButton::event(QEvent* event)
@@ -108,9 +108,9 @@ void CaptionButton::leaveEvent(QEvent* event)
 WindowButtons::WindowButtons(QWidget* window, QWidget* parent)
     : QWidget(parent)
     , m_window(window)
-    , m_minimize(new CaptionButton(ChromeIcon::minimize, this))
-    , m_maximize(new CaptionButton(ChromeIcon::maximize, this))
-    , m_close(new CaptionButton(ChromeIcon::close, this))
+    , m_minimize(new CaptionButton(Icon::minimize, this))
+    , m_maximize(new CaptionButton(Icon::maximize, this))
+    , m_close(new CaptionButton(Icon::close, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +195,7 @@ bool WindowButtons::eventFilter(QObject* watched, QEvent* event)
 void WindowButtons::setMaximized(bool maximized)
 {
     m_maximized = maximized;
-    m_maximize->setGlyph(maximized ? ChromeIcon::restore : ChromeIcon::maximize);
+    m_maximize->setGlyph(maximized ? Icon::restore : Icon::maximize);
     retranslate();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chromeicons.h"
+#include "icon.h"
 
 #include <QAbstractButton>
 #include <QPixmap>
@@ -23,12 +23,12 @@ class CaptionButton final : public QAbstractButton
     Q_OBJECT
 
 public:
-    CaptionButton(ChromeIcon glyph, QWidget* parent = nullptr);
+    CaptionButton(Icon glyph, QWidget* parent = nullptr);
 
-    ChromeIcon glyph() const { return m_glyph; }
-    void setGlyph(ChromeIcon glyph);
+    Icon glyph() const { return m_glyph; }
+    void setGlyph(Icon glyph);
     // #C42B1C for close, white at 14 % for the others.
-    static QColor hoverColor(ChromeIcon glyph);
+    static QColor hoverColor(Icon glyph);
     static constexpr int kTooltipDelayMs = 800;
 
     QSize sizeHint() const override { return {46, 40}; }
@@ -40,7 +40,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    ChromeIcon m_glyph;
+    Icon m_glyph;
     QVariantAnimation* m_hover;
     QTimer* m_tooltipTimer;
 };

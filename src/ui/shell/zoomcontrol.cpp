@@ -33,7 +33,7 @@ ZoomControl::ZoomControl(AppController& app, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    m_out = new StatusItem(OvIcon::minus, this);
+    m_out = new StatusItem(Icon::minus, this);
     m_out->setObjectName(QStringLiteral("zoomOut"));
     m_out->setAction([this] { m_app.setZoom(zoomStepOut(currentZoom())); });
     layout->addWidget(m_out);
@@ -49,7 +49,7 @@ ZoomControl::ZoomControl(AppController& app, QWidget* parent)
     connect(m_slider, &QSlider::valueChanged, this, &ZoomControl::sliderMoved);
     layout->addWidget(m_slider);
 
-    m_in = new StatusItem(OvIcon::plus, this);
+    m_in = new StatusItem(Icon::plus, this);
     m_in->setObjectName(QStringLiteral("zoomIn"));
     m_in->setAction([this] { m_app.setZoom(zoomStepIn(currentZoom())); });
     layout->addWidget(m_in);

@@ -40,7 +40,7 @@ TEST(OvDialogLayout, PlacementCentresOverTheWindowAndKeepsItsMargins)
 
 TEST_F(OvDialogKit, HeaderContentAndActionsFollowTheFrameMeasures)
 {
-    auto* dialog = new OvDialog(context(), QStringLiteral("Titre"), OvIcon::info, 440);
+    auto* dialog = new OvDialog(context(), QStringLiteral("Titre"), Icon::info, 440);
     auto* body = OvDialog::messageLabel(QStringLiteral("Corps du message"));
     dialog->setContent(body);
     auto* later = new TextButton(QStringLiteral("Plus tard"));
@@ -90,7 +90,7 @@ TEST_F(OvDialogKit, HeaderContentAndActionsFollowTheFrameMeasures)
 TEST_F(OvDialogKit, ContentTallerThanTheWindowScrolls)
 {
     context()->resize(900, 400);
-    auto* dialog = new OvDialog(context(), QStringLiteral("Long"), OvIcon::words, 400);
+    auto* dialog = new OvDialog(context(), QStringLiteral("Long"), Icon::words, 400);
     auto* tall = new QWidget;
     tall->setMinimumHeight(1500);
     dialog->setContent(tall);
@@ -136,24 +136,4 @@ TEST_F(OvDialogKit, FieldLabelKeepsItsSpacing)
     EXPECT_EQ(label.contentsMargins().top(), FieldLabel::kSpaceAbove);
     EXPECT_EQ(label.contentsMargins().bottom(), FieldLabel::kSpaceBelow);
     EXPECT_EQ(label.font().weight(), QFont::DemiBold);
-}
-
-TEST(OvIcons, EverySvgParsesAndDrawsInItsColour)
-{
-    for (int i = 0; i <= int(OvIcon::clock); ++i) {
-        SCOPED_TRACE(i);
-        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paintOvIcon(painter, OvIcon(i), QRectF(0, 0, 48, 48), QColor(0xDC, 0x26, 0x26));
-        painter.end();
-        int inked = 0;
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 48; ++x)
-                if (qAlpha(image.pixel(x, y)) > 200) {
-                    ++inked;
-                    EXPECT_GT(qRed(image.pixel(x, y)), 150);
-                }
-        EXPECT_GT(inked, 20);
-    }
 }

@@ -19,7 +19,7 @@ TEST(HoverSurfaceStates, DisabledWithoutActionAndPrecedenceOfBackgrounds)
 {
     const OvPalette& pal = OvPalette::of();
     int runs = 0;
-    RibbonSmallButton button({.icon = RibbonIcon::bold, .tooltip = "Bold"});
+    RibbonSmallButton button({.icon = Icon::bold, .tooltip = "Bold"});
     button.show();
     EXPECT_FALSE(button.hasAction());
     QTest::mouseClick(&button, Qt::LeftButton);
@@ -50,7 +50,7 @@ TEST(HoverSurfaceStates, DisabledWithoutActionAndPrecedenceOfBackgrounds)
 
 TEST(RibbonRowsDensity, MoreThanTwoRowsMakeSmallButtonsDense)
 {
-    const auto make = [] { return new RibbonSmallButton({.icon = RibbonIcon::cut}); };
+    const auto make = [] { return new RibbonSmallButton({.icon = Icon::cut}); };
     RibbonSmallButton* a = make();
     RibbonSmallButton* b = make();
     RibbonRows two({{a}, {b}}, 6);
@@ -71,21 +71,21 @@ TEST(RibbonRowsDensity, MoreThanTwoRowsMakeSmallButtonsDense)
 
 TEST(RibbonButtons, SizesAndTooltipTitles)
 {
-    RibbonSmallButton plain({.icon = RibbonIcon::cut, .tooltip = "Cut"});
-    RibbonSmallButton labelled({.icon = RibbonIcon::cut, .tooltip = "Cut", .label = "Couper"});
-    RibbonSmallButton menu({.icon = RibbonIcon::lineSpacing, .tooltip = "Spacing", .menu = true});
+    RibbonSmallButton plain({.icon = Icon::cut, .tooltip = "Cut"});
+    RibbonSmallButton labelled({.icon = Icon::cut, .tooltip = "Cut", .label = "Couper"});
+    RibbonSmallButton menu({.icon = Icon::lineSpacing, .tooltip = "Spacing", .menu = true});
     EXPECT_EQ(plain.sizeHint().width(), 26);
     EXPECT_GT(labelled.sizeHint().width(), 26 + 10);
     EXPECT_EQ(menu.sizeHint().width(), 18 + 2 + 10 + 10);
     EXPECT_TRUE(labelled.toolTip().contains(">Cut</span>"));
 
-    RibbonLargeButton two({.icon = RibbonIcon::paste, .label = "Nouvelle\néquation"});
+    RibbonLargeButton two({.icon = Icon::paste, .label = "Nouvelle\néquation"});
     EXPECT_EQ(two.title(), "Nouvelle équation");
     EXPECT_TRUE(two.toolTip().contains("Nouvelle équation"));
     EXPECT_EQ(two.sizeHint().height(), 66);
-    RibbonLargeButton tiny({.icon = RibbonIcon::paste, .label = "A"});
+    RibbonLargeButton tiny({.icon = Icon::paste, .label = "A"});
     EXPECT_EQ(tiny.sizeHint().width(), 50);
-    RibbonLargeButton wide({.icon = RibbonIcon::paste, .label = "A very long single line label"});
+    RibbonLargeButton wide({.icon = Icon::paste, .label = "A very long single line label"});
     EXPECT_EQ(wide.sizeHint().width(), 86);
 }
 

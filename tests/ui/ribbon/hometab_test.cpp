@@ -3,6 +3,8 @@
 #include "fontpicker.h"
 #include "fontsizebox.h"
 #include "hometab.h"
+#include "hoversurface.h"
+#include "ribboncommandtab.h"
 #include "ribbondropdown.h"
 #include "ribbonmenuitem.h"
 #include "ribbonsmallbutton.h"
@@ -398,4 +400,98 @@ TEST_F(HomeTabTest, NoColorOnShadingSendsNullAndKeepsTheBar)
     // Highlight's left half sends its own default.
     QTest::mouseClick(home->colorButton(ColorKind::highlight)->applyButton(), Qt::LeftButton);
     EXPECT_EQ(commands().last(), R"(highlight {"value":"#FFFF00"})");
+}
+
+TEST_F(HomeTabTest, CommandListNamesEveryCommandTheControlsSend)
+{
+    EXPECT_EQ(HomeTab::commands(),
+              (QStringList{"paste", "cut", "copy", "fontSize", "clearFormat", "bold", "italic",
+                           "underline", "strike", "subscript", "superscript", "bulletList",
+                           "orderedList", "outdent", "indent", "align", "paragraphBorder",
+                           "fontFamily", "changeCase", "highlight", "color", "lineHeight",
+                           "paragraphShading", "heading"}));
+    // Every button of the tab sends a listed command (menus are closed again unused).
+    for (HoverSurface* surface : home->findChildren<HoverSurface*>()) {
+        if (surface->hasAction())
+            surface->trigger();
+        for (RibbonDropdown* menu : home->findChildren<RibbonDropdown*>())
+            menu->close();
+    }
+    QStringList sent;
+    for (const QList<QVariant>& call : *spy)
+        sent << call[0].toString();
+    sent.removeDuplicates();
+    EXPECT_GE(sent.size(), 18);
+    for (const QString& name : sent)
+        EXPECT_TRUE(HomeTab::commands().contains(name)) << name.toStdString();
+}
+
+namespace {
+
+// A tab of three rows exercising what the Home tab's rows do not: a command enabled by the
+// state and an argument read from it.
+class SelectionTab : public RibbonCommandTab
+{
+public:
+    explicit SelectionTab(AppController& app)
+        : RibbonCommandTab(app, table())
+    {
+        build();
+    }
+
+    static const RibbonTabTable& table()
+    {
+        static const RibbonTabTable t{
+            .commands = {{.id = "link",
+                          .command = "link",
+                          .labelKey = "bold",
+                          .icon = Icon::search,
+                          .argument = RibbonArgument::fromState([](const EditorState& s) {
+                              return Json{{"href", s.text.link.value_or("").toStdString()}};
+                          }),
+                          .enabled = [](const EditorState& s) { return s.hasSelection; }},
+                         {.id = "wrap",
+                          .command = "objectWrap",
+                          .labelKey = "italic",
+                          .icon = Icon::bold,
+                          .argument = RibbonArgument::constant(Json{{"wrap", "front"}}),
+                          .active =
+                              [](const EditorState& s) {
+                                  return s.object && s.object->wrap == "front";
+                              }}},
+            .custom = {{"extra", {"insertImage"}}},
+            .groups = {{.title = "Test", .rows = {{"link", "wrap", "extra"}}}},
+        };
+        return t;
+    }
+
+protected:
+    QWidget* createCustom(const QString& id) override { return new QWidget(this); }
+};
+
+} // namespace
+
+TEST_F(HomeTabTest, RowsFollowTheirEnableAndActiveConditions)
+{
+    SelectionTab tab(*app);
+    EXPECT_EQ(SelectionTab::table().commandNames(),
+              (QStringList{"link", "objectWrap", "insertImage"}));
+    RibbonSmallButton* link = tab.button("link");
+    RibbonSmallButton* wrap = tab.button("wrap");
+    ASSERT_TRUE(link && wrap);
+    EXPECT_FALSE(link->hasAction());
+    link->trigger();
+    EXPECT_TRUE(commands().isEmpty());
+
+    state(R"("hasSelection":true,"link":"https://a.b",)"
+          R"("object":{"kind":"image","wrap":"front","x":0,"y":0,"z":0})");
+    EXPECT_TRUE(link->hasAction());
+    EXPECT_TRUE(wrap->isActive());
+    link->trigger();
+    wrap->trigger();
+    EXPECT_EQ(commands(), (QStringList{R"(link {"href":"https://a.b"})",
+                                       R"(objectWrap {"wrap":"front"})"}));
+    state();
+    EXPECT_FALSE(link->hasAction());
+    EXPECT_FALSE(wrap->isActive());
 }

@@ -174,13 +174,13 @@ TEST_F(RibbonTest, AContextualTabIsNeverShownWithoutItsFlag)
     EXPECT_FALSE(bar()->tab(RibbonTabId::image)->isVisible());
     EXPECT_TRUE(waitUntil([&] { return app->ribbonTab() == RibbonTabId::home; }));
 
-    // Another object's flag does not bring it either.
-    state(R"("onShape":true)");
+    // Another kind of object does not bring it either.
+    state(R"("object":{"kind":"shape","wrap":"front","x":1,"y":2,"z":0})");
     EXPECT_TRUE(bar()->isTabShown(RibbonTabId::shape));
     EXPECT_FALSE(bar()->isTabShown(RibbonTabId::image));
     EXPECT_TRUE(bar()->tab(RibbonTabId::shape)->isVisible());
 
-    state(R"("onImage":true,"inCadre":true)");
+    state(R"("object":{"kind":"image","wrap":"inline","x":0,"y":0,"z":0},"inCadre":true)");
     EXPECT_TRUE(bar()->isTabShown(RibbonTabId::image));
     EXPECT_TRUE(bar()->isTabShown(RibbonTabId::cadre));
     EXPECT_FALSE(bar()->isTabShown(RibbonTabId::shape));
@@ -257,7 +257,7 @@ TEST_F(RibbonTest, TransitionsSettleWithoutLeftovers)
     EXPECT_TRUE(waitUntil([&] { return content->pos() == QPoint(0, 0); }));
 
     // A contextual tab widens and fades in, then is sized by its label again.
-    state(R"("onArtText":true)");
+    state(R"("object":{"kind":"artText","wrap":"front","x":0,"y":0,"z":1})");
     Tab* art = bar()->tab(RibbonTabId::artText);
     EXPECT_TRUE(art->isVisible());
     EXPECT_TRUE(waitUntil([&] { return art->graphicsEffect() == nullptr; }));

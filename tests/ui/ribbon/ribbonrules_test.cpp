@@ -19,12 +19,10 @@ using namespace orvel;
 
 namespace {
 
-EditorState stateWith(bool EditorState::*flag)
+// The state the page reports with one member, e.g. "inTable":true.
+EditorState stateWith(const char* member)
 {
-    EditorState s;
-    if (flag)
-        s.*flag = true;
-    return s;
+    return EditorState::fromJson(Json::parse(std::string("{") + member + "}"));
 }
 
 } // namespace
@@ -74,12 +72,12 @@ TEST(TabBarPeek, SecondPressOnThePeekingTabClosesIt)
 
 TEST(RibbonValidTab, ContextualTabsNeedTheirFlag)
 {
-    const std::pair<RibbonTabId, bool EditorState::*> contextual[] = {
-        {RibbonTabId::table, &EditorState::inTable},
-        {RibbonTabId::image, &EditorState::onImage},
-        {RibbonTabId::shape, &EditorState::onShape},
-        {RibbonTabId::artText, &EditorState::onArtText},
-        {RibbonTabId::cadre, &EditorState::inCadre},
+    const std::pair<RibbonTabId, const char*> contextual[] = {
+        {RibbonTabId::table, R"("inTable":true)"},
+        {RibbonTabId::image, R"("object":{"kind":"image","wrap":"squareLeft","x":0,"y":0,"z":0})"},
+        {RibbonTabId::shape, R"("object":{"kind":"shape","wrap":"front","x":0,"y":0,"z":1})"},
+        {RibbonTabId::artText, R"("object":{"kind":"artText","wrap":"front","x":0,"y":0,"z":2})"},
+        {RibbonTabId::cadre, R"("inCadre":true)"},
     };
     for (RibbonTabId fixed : {RibbonTabId::home, RibbonTabId::insert, RibbonTabId::layout,
                               RibbonTabId::review, RibbonTabId::view}) {
@@ -91,7 +89,7 @@ TEST(RibbonValidTab, ContextualTabsNeedTheirFlag)
         EXPECT_EQ(Ribbon::validTab(tab, EditorState()), RibbonTabId::home);
         EXPECT_EQ(Ribbon::validTab(tab, stateWith(flag)), tab);
         EXPECT_TRUE(Ribbon::tabColor(tab).has_value());
-        // Another object's flag does not keep the tab.
+        // Another table, frame or kind of object does not keep the tab.
         for (const auto& [other, otherFlag] : contextual) {
             if (other != tab) {
                 EXPECT_EQ(Ribbon::validTab(tab, stateWith(otherFlag)), RibbonTabId::home);

@@ -100,7 +100,7 @@ TEST_F(RibbonShots, CollapsedWithContextualTabs)
     AppTheme::apply(false);
     auto window = build();
     Ribbon* ribbon = window->findChild<Ribbon*>();
-    state(R"("inTable":true,"onImage":true)");
+    state(R"("inTable":true,"object":{"kind":"image","wrap":"inline","x":0,"y":0,"z":0})");
     app->setRibbonTab(RibbonTabId::table);
     app->toggleRibbon();
     ASSERT_TRUE(waitUntil([&] { return ribbon->isBodySettled(); }));

@@ -176,7 +176,7 @@ TEST_F(MainShellTest, ABoldClickMakesTheNextTypedTextBold)
     RibbonSmallButton* bold = home->button("bold");
     ASSERT_NE(bold, nullptr);
     QTest::mouseClick(bold, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return app.bridge().state().bold; }));
+    ASSERT_TRUE(waitUntil([&] { return app.bridge().state().text.bold; }));
     typeInPage(shell, "fort");
     ASSERT_TRUE(waitUntil([&] { return pageHtml(app).contains("fort"); }));
     const QString html = pageHtml(app);

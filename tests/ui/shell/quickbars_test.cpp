@@ -1,5 +1,5 @@
 #include "appcontroller.h"
-#include "chromeicons.h"
+#include "languageflag.h"
 #include "ovtheme.h"
 #include "quickbars.h"
 #include "settingsservice.h"
@@ -58,46 +58,15 @@ QStringList commandNames(const QSignalSpy& spy)
     return names;
 }
 
-// How many pixels of the picture differ from its top-left pixel.
-int drawnPixels(const QImage& image)
-{
-    int n = 0;
-    const QRgb background = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) != background;
-    return n;
-}
-
 } // namespace
 
-TEST(ChromeIconsTest, EveryIconAndFlagDrawsSomething)
+TEST(LanguageFlagTest, FranceAndTheUnitedKingdom)
 {
-    const ChromeIcon icons[] = {
-        ChromeIcon::minimize, ChromeIcon::maximize, ChromeIcon::restore,   ChromeIcon::close,
-        ChromeIcon::palette,  ChromeIcon::sun,      ChromeIcon::moon,      ChromeIcon::save,
-        ChromeIcon::undo,     ChromeIcon::redo,     ChromeIcon::find,      ChromeIcon::replace,
-        ChromeIcon::dismiss,  ChromeIcon::chevronUp, ChromeIcon::chevronDown, ChromeIcon::globe,
-        ChromeIcon::check,
-    };
-    std::vector<QImage> pictures;
-    for (const ChromeIcon icon : icons) {
-        SCOPED_TRACE(int(icon));
-        QImage image(24, 24, QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        ChromeIcons::paint(p, icon, QRectF(0, 0, 24, 24), Qt::white);
-        p.end();
-        EXPECT_GT(drawnPixels(image), 8);
-        for (const QImage& other : pictures)
-            EXPECT_NE(image, other);
-        pictures.push_back(image);
-    }
     QImage fr(60, 30, QImage::Format_ARGB32), en(60, 30, QImage::Format_ARGB32);
     for (auto [image, code] : {std::pair{&fr, "fr"}, std::pair{&en, "en"}}) {
         image->fill(Qt::transparent);
         QPainter p(image);
-        ChromeIcons::paintFlag(p, code, QRectF(0, 0, 60, 30));
+        paintLanguageFlag(p, code, QRectF(0, 0, 60, 30));
     }
     // Blue, white and red bands; the Union Flag's red cross in the middle.
     EXPECT_EQ(QColor(fr.pixel(8, 15)).blue() > 60, true);
@@ -105,19 +74,6 @@ TEST(ChromeIconsTest, EveryIconAndFlagDrawsSomething)
     EXPECT_GT(QColor(fr.pixel(52, 15)).red(), 180);
     EXPECT_GT(QColor(en.pixel(30, 15)).red(), 180);
     EXPECT_EQ(QColor(en.pixel(30, 15)).blue() < 80, true);
-}
-
-TEST(ChromeIconsTest, CaptionGlyphsKeepTheirSizeWhateverTheBox)
-{
-    for (const int box : {20, 40}) {
-        QImage image(box, box, QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        ChromeIcons::paint(p, ChromeIcon::maximize, QRectF(0, 0, box, box), Qt::white);
-        p.end();
-        // A 10 px square outline: 4 sides of 10 pixels, corners shared.
-        EXPECT_EQ(drawnPixels(image), 36);
-    }
 }
 
 TEST_F(QuickBarsTest, UndoAndRedoFollowTheEditorState)

@@ -169,7 +169,7 @@ TEST_F(StatusBarTest, StartsAtOnePageWithNothingCountedAndFollowsThePage)
     EXPECT_EQ(bar->wordsItem()->text(), QStringLiteral("0 mot"));
     EXPECT_EQ(bar->charsItem()->text(), QStringLiteral("0 caractère"));
     EXPECT_EQ(bar->languageItem()->text(), QStringLiteral("Français (France)"));
-    EXPECT_EQ(bar->languageItem()->icon(), OvIcon::globe);
+    EXPECT_EQ(bar->languageItem()->icon(), Icon::globe);
     // Only the word count is clickable; the others are drawn as disabled surfaces.
     EXPECT_TRUE(bar->wordsItem()->hasAction());
     EXPECT_FALSE(bar->pageItem()->hasAction());

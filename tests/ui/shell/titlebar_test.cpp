@@ -109,9 +109,9 @@ TEST(TitleBarPure, WindowStateChangesAreClassified)
 
 TEST(TitleBarPure, CaptionHoverColours)
 {
-    EXPECT_EQ(CaptionButton::hoverColor(ChromeIcon::close), QColor(0xC4, 0x2B, 0x1C));
-    for (const ChromeIcon glyph :
-         {ChromeIcon::minimize, ChromeIcon::maximize, ChromeIcon::restore}) {
+    EXPECT_EQ(CaptionButton::hoverColor(Icon::close), QColor(0xC4, 0x2B, 0x1C));
+    for (const Icon glyph :
+         {Icon::minimize, Icon::maximize, Icon::restore}) {
         const QColor c = CaptionButton::hoverColor(glyph);
         EXPECT_EQ(c.rgb(), QColor(Qt::white).rgb());
         EXPECT_NEAR(c.alphaF(), 0.14, 0.005);
@@ -132,25 +132,25 @@ TEST_F(TitleBarTest, MaximizeShowsTheRestoreGlyphAndBack)
     window.show();
     WindowButtons* buttons = bar->windowButtons();
     EXPECT_FALSE(buttons->isMaximized());
-    EXPECT_EQ(buttons->maximizeButton()->glyph(), ChromeIcon::maximize);
+    EXPECT_EQ(buttons->maximizeButton()->glyph(), Icon::maximize);
     EXPECT_EQ(buttons->maximizeButton()->toolTip(), "Maximize");
 
     QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);
     EXPECT_TRUE(window.isMaximized());
     EXPECT_TRUE(buttons->isMaximized());
-    EXPECT_EQ(buttons->maximizeButton()->glyph(), ChromeIcon::restore);
+    EXPECT_EQ(buttons->maximizeButton()->glyph(), Icon::restore);
     EXPECT_EQ(buttons->maximizeButton()->toolTip(), "Restore down");
 
     QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isMaximized());
     EXPECT_FALSE(buttons->isMaximized());
-    EXPECT_EQ(buttons->maximizeButton()->glyph(), ChromeIcon::maximize);
+    EXPECT_EQ(buttons->maximizeButton()->glyph(), Icon::maximize);
 
     // State changes made elsewhere (the window manager, a double-click) are followed too.
     window.showMaximized();
-    EXPECT_EQ(buttons->maximizeButton()->glyph(), ChromeIcon::restore);
+    EXPECT_EQ(buttons->maximizeButton()->glyph(), Icon::restore);
     window.showNormal();
-    EXPECT_EQ(buttons->maximizeButton()->glyph(), ChromeIcon::maximize);
+    EXPECT_EQ(buttons->maximizeButton()->glyph(), Icon::maximize);
 }
 
 TEST_F(TitleBarTest, UnmaximizeNudgesTheWindowSize)

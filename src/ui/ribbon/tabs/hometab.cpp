@@ -6,16 +6,11 @@
 #include "fontsizebox.h"
 #include "localization.h"
 #include "numberdisplay.h"
-#include "ovtheme.h"
 #include "ribbondropdown.h"
-#include "ribbongroup.h"
-#include "ribbonlargebutton.h"
 #include "ribbonmenuitem.h"
-#include "ribbonrows.h"
 #include "ribbonsmallbutton.h"
 #include "stylesgallery.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -23,9 +18,6 @@
 namespace orvel {
 
 namespace {
-
-const QColor kBlue(0x2563EB);
-const QColor kPink(0xDB2777);
 
 Json colorArg(const std::optional<QString>& hex)
 {
@@ -37,41 +29,169 @@ Json colorArg(const std::optional<QString>& hex)
     return args;
 }
 
+RibbonCommand toggle(const char* id, Icon icon, const char* shortcut,
+                     bool TextState::*flag)
+{
+    return {.id = QString::fromLatin1(id),
+            .command = QString::fromLatin1(id),
+            .labelKey = QString::fromLatin1(id),
+            .icon = icon,
+            .shortcut = QString::fromLatin1(shortcut),
+            .active = [flag](const EditorState& s) { return s.text.*flag; }};
+}
+
+RibbonCommand listToggle(const char* id, const char* labelKey, Icon icon,
+                         bool ParagraphState::*flag)
+{
+    return {.id = QString::fromLatin1(id),
+            .command = QString::fromLatin1(id),
+            .labelKey = QString::fromLatin1(labelKey),
+            .icon = icon,
+            .active = [flag](const EditorState& s) { return s.paragraph.*flag; },
+            .tint = IconTint::accent};
+}
+
+RibbonCommand align(const char* value, const char* labelKey, Icon icon)
+{
+    const QString v = QString::fromLatin1(value);
+    return {.id = QStringLiteral("align:") + v,
+            .command = QStringLiteral("align"),
+            .labelKey = QString::fromLatin1(labelKey),
+            .icon = icon,
+            .argument = RibbonArgument::constant(Json{{"value", value}}),
+            .active = [v](const EditorState& s) { return s.paragraph.align == v; },
+            .tint = IconTint::slate};
+}
+
+RibbonCommand fontStep(const char* id, Icon icon, bool grow)
+{
+    return {.id = QString::fromLatin1(id),
+            .command = QStringLiteral("fontSize"),
+            .labelKey = QString::fromLatin1(id),
+            .icon = icon,
+            .argument = RibbonArgument::fromState([grow](const EditorState& s) {
+                return Json{{"pt", HomeTab::nextFontSize(s.text.fontSize, grow)}};
+            })};
+}
+
+RibbonCommand plain(const char* id, Icon icon, IconTint tint = IconTint::standard)
+{
+    return {.id = QString::fromLatin1(id),
+            .command = QString::fromLatin1(id),
+            .labelKey = QString::fromLatin1(id),
+            .icon = icon,
+            .tint = tint};
+}
+
+RibbonCommand clipboard(const char* id, Icon icon, const char* shortcut, RibbonLook look)
+{
+    RibbonCommand c = plain(id, icon, look == RibbonLook::large ? IconTint::blue
+                                                                : IconTint::standard);
+    c.shortcut = QString::fromLatin1(shortcut);
+    c.look = look;
+    return c;
+}
+
+RibbonCommand findPanel(const char* id, Icon icon, const char* shortcut, FindMode mode)
+{
+    return {.id = QString::fromLatin1(id),
+            .labelKey = QString::fromLatin1(id),
+            .icon = icon,
+            .shortcut = QString::fromLatin1(shortcut),
+            .look = RibbonLook::labelled,
+            .tint = IconTint::blue,
+            .application = [mode](AppController& app) { app.showFind(mode); }};
+}
+
+RibbonTabTable homeTable()
+{
+    RibbonCommand border{
+        .id = QStringLiteral("paragraphBorder"),
+        .command = QStringLiteral("paragraphBorder"),
+        .labelKey = QStringLiteral("paragraphBorder"),
+        .icon = Icon::paragraphBorder,
+        .argument = RibbonArgument::fromState([](const EditorState& s) {
+            return Json{{"on", !s.paragraph.paragraphBorder}};
+        }),
+        .active = [](const EditorState& s) { return s.paragraph.paragraphBorder; },
+        .tint = IconTint::slate};
+    RibbonCommand outdent = plain("outdent", Icon::outdent, IconTint::slate);
+    RibbonCommand indent = plain("indent", Icon::indent, IconTint::slate);
+    const auto custom = [](const char* id) {
+        return RibbonCustomControl{QString::fromLatin1(id), {QString::fromLatin1(id)}};
+    };
+    const auto ids = [](std::initializer_list<const char*> list) {
+        std::vector<QString> out;
+        for (const char* id : list)
+            out.push_back(QString::fromLatin1(id));
+        return out;
+    };
+    return {
+        .commands =
+            {
+                clipboard("paste", Icon::paste, "Ctrl+V", RibbonLook::large),
+                clipboard("cut", Icon::cut, "Ctrl+X", RibbonLook::labelled),
+                clipboard("copy", Icon::copy, "Ctrl+C", RibbonLook::labelled),
+                fontStep("growFont", Icon::growFont, true),
+                fontStep("shrinkFont", Icon::shrinkFont, false),
+                plain("clearFormat", Icon::clearFormat, IconTint::pink),
+                toggle("bold", Icon::bold, "Ctrl+B", &TextState::bold),
+                toggle("italic", Icon::italic, "Ctrl+I", &TextState::italic),
+                toggle("underline", Icon::underline, "Ctrl+U", &TextState::underline),
+                toggle("strike", Icon::strike, "", &TextState::strike),
+                toggle("subscript", Icon::subscript, "", &TextState::subscript),
+                toggle("superscript", Icon::superscript, "", &TextState::superscript),
+                listToggle("bulletList", "bullets", Icon::bullets,
+                           &ParagraphState::bulletList),
+                listToggle("orderedList", "numbering", Icon::numbering,
+                           &ParagraphState::orderedList),
+                outdent,
+                indent,
+                align("left", "alignLeft", Icon::alignLeft),
+                align("center", "alignCenter", Icon::alignCenter),
+                align("right", "alignRight", Icon::alignRight),
+                align("justify", "justify", Icon::justify),
+                border,
+                findPanel("find", Icon::search, "Ctrl+F", FindMode::find),
+                findPanel("replace", Icon::replace, "Ctrl+H", FindMode::replace),
+            },
+        // Each custom control is named after the one command it sends.
+        .custom = {custom("fontFamily"), custom("fontSize"), custom("changeCase"),
+                   custom("highlight"), custom("color"), custom("lineHeight"),
+                   custom("paragraphShading"), custom("heading")},
+        .groups =
+            {
+                {.titleKey = QStringLiteral("groupClipboard"),
+                 .large = ids({"paste"}),
+                 .rows = {ids({"cut"}), ids({"copy"})}},
+                {.titleKey = QStringLiteral("groupFont"),
+                 .rows = {ids({"fontFamily", "fontSize", "growFont", "shrinkFont", "changeCase",
+                               "clearFormat"}),
+                          ids({"bold", "italic", "underline", "strike", "subscript",
+                               "superscript", "highlight", "color"})}},
+                {.titleKey = QStringLiteral("groupParagraph"),
+                 .rows = {ids({"bulletList", "orderedList", "outdent", "indent", "lineHeight"}),
+                          ids({"align:left", "align:center", "align:right", "align:justify",
+                               "paragraphBorder", "paragraphShading"})}},
+                {.title = QStringLiteral("Styles"), .large = ids({"heading"})},
+                {.titleKey = QStringLiteral("groupEditing"),
+                 .rows = {ids({"find"}), ids({"replace"})}},
+            },
+    };
+}
+
 } // namespace
 
+const RibbonTabTable& HomeTab::commandTable()
+{
+    static const RibbonTabTable table = homeTable();
+    return table;
+}
+
 HomeTab::HomeTab(AppController& app, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : RibbonCommandTab(app, commandTable(), parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 0);
-    row->setSpacing(6);
-    const QList<QWidget*> groups{clipboardGroup(), fontGroup(), paragraphGroup(), stylesGroup(),
-                                 editingGroup()};
-    for (int i = 0; i < groups.size(); ++i) {
-        if (i > 0)
-            row->addWidget(new RibbonSeparator(this), 0, Qt::AlignVCenter);
-        row->addWidget(groups[i], 0, Qt::AlignTop);
-    }
-    row->addStretch(1);
-    connect(&app.bridge(), &EditorBridge::stateChanged, this, &HomeTab::setState);
-    setState(app.bridge().state());
-}
-
-void HomeTab::send(const QString& name, const Json& args)
-{
-    m_app.cmd(name, args);
-}
-
-RibbonSmallButton* HomeTab::addButton(const QString& id, RibbonSmallButton* button)
-{
-    m_buttons.insert(id, button);
-    return button;
-}
-
-RibbonSmallButton* HomeTab::button(const QString& id) const
-{
-    return m_buttons.value(id, nullptr);
+    build();
 }
 
 ColorPickerButton* HomeTab::colorButton(ColorKind kind) const
@@ -79,138 +199,77 @@ ColorPickerButton* HomeTab::colorButton(ColorKind kind) const
     return m_colors.value(kind, nullptr);
 }
 
-QColor HomeTab::slate() const
-{
-    const OvPalette& pal = OvPalette::of(this);
-    return pal.isDark() ? pal.icon : QColor(0x334155);
-}
-
-QWidget* HomeTab::clipboardGroup()
+QWidget* HomeTab::createCustom(const QString& id)
 {
     const S s = S::current();
-    auto* paste = new RibbonLargeButton({.icon = RibbonIcon::paste,
-                                         .label = s.paste(),
-                                         .action = [this] { send(QStringLiteral("paste")); },
-                                         .iconColor = kBlue,
-                                         .shortcut = QStringLiteral("Ctrl+V")},
-                                        this);
-    auto* cut = addButton(QStringLiteral("cut"),
-                          new RibbonSmallButton({.icon = RibbonIcon::cut,
-                                                 .tooltip = s.cut(),
-                                                 .action = [this] { send(QStringLiteral("cut")); },
-                                                 .shortcut = QStringLiteral("Ctrl+X"),
-                                                 .label = s.cut()},
-                                                this));
-    auto* copy = addButton(
-        QStringLiteral("copy"),
-        new RibbonSmallButton({.icon = RibbonIcon::copy,
-                               .tooltip = s.copy(),
-                               .action = [this] { send(QStringLiteral("copy")); },
-                               .shortcut = QStringLiteral("Ctrl+C"),
-                               .label = s.copy()},
-                              this));
-    return new RibbonGroup(s.groupClipboard(), {paste, new RibbonRows({{cut}, {copy}}, 6, this)},
-                           this);
-}
-
-QWidget* HomeTab::fontGroup()
-{
-    const S s = S::current();
-    m_fontPicker = new FontPicker(
-        [this](const QString& family) {
-            send(QStringLiteral("fontFamily"), Json{{"value", family.toStdString()}});
-        },
-        this);
-    m_sizeBox = new FontSizeBox(
-        [this](double pt) { send(QStringLiteral("fontSize"), Json{{"pt", pt}}); }, this);
-    auto* grow = addButton(QStringLiteral("growFont"),
-                           new RibbonSmallButton({.icon = RibbonIcon::growFont,
-                                                  .tooltip = s.growFont(),
-                                                  .action =
-                                                      [this] {
-                                                          send(QStringLiteral("fontSize"),
-                                                               Json{{"pt", nextFontSize(
-                                                                               m_state.fontSize,
-                                                                               true)}});
-                                                      }},
-                                                 this));
-    auto* shrink = addButton(QStringLiteral("shrinkFont"),
-                             new RibbonSmallButton({.icon = RibbonIcon::shrinkFont,
-                                                    .tooltip = s.shrinkFont(),
-                                                    .action =
-                                                        [this] {
-                                                            send(QStringLiteral("fontSize"),
-                                                                 Json{{"pt", nextFontSize(
-                                                                                 m_state.fontSize,
-                                                                                 false)}});
-                                                        }},
-                                                   this));
-    m_changeCase = new RibbonDropdown(
-        [this, s](const RibbonDropdown::Action& toggle) {
-            return addButton(QStringLiteral("changeCase"),
-                             new RibbonSmallButton({.icon = RibbonIcon::changeCase,
-                                                    .tooltip = s.changeCase(),
-                                                    .action = toggle,
-                                                    .iconColor = OvColors::blue(),
-                                                    .menu = true},
-                                                   this));
-        },
-        [this](const RibbonDropdown::Action& close) { return caseMenu(close); }, this);
-    auto* clear = addButton(
-        QStringLiteral("clearFormat"),
-        new RibbonSmallButton({.icon = RibbonIcon::clearFormat,
-                               .tooltip = s.clearFormat(),
-                               .action = [this] { send(QStringLiteral("clearFormat")); },
-                               .iconColor = kPink},
-                              this));
-
-    struct ToggleDef
-    {
-        const char* command;
-        RibbonIcon icon;
-        QString tooltip;
-        const char* shortcut;
-    };
-    const ToggleDef toggles[] = {
-        {"bold", RibbonIcon::bold, s.bold(), "Ctrl+B"},
-        {"italic", RibbonIcon::italic, s.italic(), "Ctrl+I"},
-        {"underline", RibbonIcon::underline, s.underline(), "Ctrl+U"},
-        {"strike", RibbonIcon::strike, s.strike(), ""},
-        {"subscript", RibbonIcon::subscript, s.subscript(), ""},
-        {"superscript", RibbonIcon::superscript, s.superscript(), ""},
-    };
-    QList<QWidget*> second;
-    for (const ToggleDef& t : toggles) {
-        const QString command = QString::fromLatin1(t.command);
-        second << addButton(command,
-                            new RibbonToggle({.icon = t.icon,
-                                              .tooltip = t.tooltip,
-                                              .action = [this, command] { send(command); },
-                                              .shortcut = QString::fromLatin1(t.shortcut)},
-                                             this));
+    if (id == QLatin1String("fontFamily")) {
+        m_fontPicker = new FontPicker(
+            [this](const QString& family) {
+                send(QStringLiteral("fontFamily"), Json{{"value", family.toStdString()}});
+            },
+            this);
+        return m_fontPicker;
     }
-    m_colors[ColorKind::highlight] = new ColorPickerButton(
-        {.kind = ColorKind::highlight,
-         .icon = RibbonIcon::highlight,
-         .tooltip = s.highlightColor(),
-         .pick = [this](std::optional<QString> hex) {
-             send(QStringLiteral("highlight"), colorArg(hex));
-         }},
-        this);
-    m_colors[ColorKind::text] = new ColorPickerButton(
-        {.kind = ColorKind::text,
-         .icon = RibbonIcon::fontColor,
-         .tooltip = s.textColor(),
-         .pick = [this](std::optional<QString> hex) {
-             send(QStringLiteral("color"), colorArg(hex));
-         }},
-        this);
-    second << m_colors[ColorKind::highlight] << m_colors[ColorKind::text];
+    if (id == QLatin1String("fontSize")) {
+        m_sizeBox = new FontSizeBox(
+            [this](double pt) { send(QStringLiteral("fontSize"), Json{{"pt", pt}}); }, this);
+        return m_sizeBox;
+    }
+    if (id == QLatin1String("changeCase")) {
+        m_changeCase = new RibbonDropdown(
+            [this, s](const RibbonDropdown::Action& toggle) {
+                return registerButton(QStringLiteral("changeCase"),
+                                      new RibbonSmallButton({.icon = Icon::changeCase,
+                                                             .tooltip = s.changeCase(),
+                                                             .action = toggle,
+                                                             .iconColor =
+                                                                 tintColor(IconTint::accent),
+                                                             .menu = true},
+                                                            this));
+            },
+            [this](const RibbonDropdown::Action& close) { return caseMenu(close); }, this);
+        return m_changeCase;
+    }
+    if (id == QLatin1String("lineHeight")) {
+        m_lineSpacing = new RibbonDropdown(
+            [this, s](const RibbonDropdown::Action& toggle) {
+                return registerButton(QStringLiteral("lineHeight"),
+                                      new RibbonSmallButton({.icon = Icon::lineSpacing,
+                                                             .tooltip = s.lineSpacing(),
+                                                             .action = toggle,
+                                                             .iconColor =
+                                                                 tintColor(IconTint::slate),
+                                                             .menu = true},
+                                                            this));
+            },
+            [this](const RibbonDropdown::Action& close) { return spacingMenu(close); }, this);
+        return m_lineSpacing;
+    }
+    if (id == QLatin1String("highlight"))
+        return colorPicker(ColorKind::highlight, Icon::highlight, s.highlightColor(), id);
+    if (id == QLatin1String("color"))
+        return colorPicker(ColorKind::text, Icon::fontColor, s.textColor(), id);
+    if (id == QLatin1String("paragraphShading"))
+        return colorPicker(ColorKind::fill, Icon::paintBucket, s.shading(), id);
+    if (id == QLatin1String("heading")) {
+        m_styles = new StylesGallery(
+            [this](int level) { send(QStringLiteral("heading"), Json{{"level", level}}); },
+            this);
+        return m_styles;
+    }
+    return nullptr;
+}
 
-    auto* rows = new RibbonRows({{m_fontPicker, m_sizeBox, grow, shrink, m_changeCase, clear},
-                                 second},
-                                6, this);
-    return new RibbonGroup(s.groupFont(), {rows}, this);
+QWidget* HomeTab::colorPicker(ColorKind kind, Icon icon, const QString& tooltip,
+                              const QString& command)
+{
+    m_colors[kind] = new ColorPickerButton(
+        {.kind = kind,
+         .icon = icon,
+         .tooltip = tooltip,
+         .pick = [this, command](std::optional<QString> hex) { send(command, colorArg(hex)); }},
+        this);
+    return m_colors[kind];
 }
 
 QWidget* HomeTab::caseMenu(const std::function<void()>& close)
@@ -241,94 +300,6 @@ QWidget* HomeTab::caseMenu(const std::function<void()>& close)
     return menu;
 }
 
-QWidget* HomeTab::paragraphGroup()
-{
-    const S s = S::current();
-    const QColor slateColor = slate();
-    auto* bullets = addButton(
-        QStringLiteral("bulletList"),
-        new RibbonToggle({.icon = RibbonIcon::bullets,
-                          .tooltip = s.bullets(),
-                          .action = [this] { send(QStringLiteral("bulletList")); },
-                          .iconColor = OvColors::blue()},
-                         this));
-    auto* numbering = addButton(
-        QStringLiteral("orderedList"),
-        new RibbonToggle({.icon = RibbonIcon::numbering,
-                          .tooltip = s.numbering(),
-                          .action = [this] { send(QStringLiteral("orderedList")); },
-                          .iconColor = OvColors::blue()},
-                         this));
-    auto* outdent = addButton(
-        QStringLiteral("outdent"),
-        new RibbonSmallButton({.icon = RibbonIcon::outdent,
-                               .tooltip = s.outdent(),
-                               .action = [this] { send(QStringLiteral("outdent")); },
-                               .iconColor = slateColor},
-                              this));
-    auto* indent = addButton(
-        QStringLiteral("indent"),
-        new RibbonSmallButton({.icon = RibbonIcon::indent,
-                               .tooltip = s.indent(),
-                               .action = [this] { send(QStringLiteral("indent")); },
-                               .iconColor = slateColor},
-                              this));
-    m_lineSpacing = new RibbonDropdown(
-        [this, s, slateColor](const RibbonDropdown::Action& toggle) {
-            return addButton(QStringLiteral("lineHeight"),
-                             new RibbonSmallButton({.icon = RibbonIcon::lineSpacing,
-                                                    .tooltip = s.lineSpacing(),
-                                                    .action = toggle,
-                                                    .iconColor = slateColor,
-                                                    .menu = true},
-                                                   this));
-        },
-        [this](const RibbonDropdown::Action& close) { return spacingMenu(close); }, this);
-
-    QList<QWidget*> second;
-    const std::tuple<const char*, RibbonIcon, QString> aligns[] = {
-        {"left", RibbonIcon::alignLeft, s.alignLeft()},
-        {"center", RibbonIcon::alignCenter, s.alignCenter()},
-        {"right", RibbonIcon::alignRight, s.alignRight()},
-        {"justify", RibbonIcon::justify, s.justify()},
-    };
-    for (const auto& [value, icon, tooltip] : aligns) {
-        const std::string v = value;
-        second << addButton(QStringLiteral("align:") + QLatin1String(value),
-                            new RibbonToggle({.icon = icon,
-                                              .tooltip = tooltip,
-                                              .action =
-                                                  [this, v] {
-                                                      send(QStringLiteral("align"),
-                                                           Json{{"value", v}});
-                                                  },
-                                              .iconColor = slateColor},
-                                             this));
-    }
-    second << addButton(QStringLiteral("paragraphBorder"),
-                        new RibbonToggle({.icon = RibbonIcon::paragraphBorder,
-                                          .tooltip = s.paragraphBorder(),
-                                          .action =
-                                              [this] {
-                                                  send(QStringLiteral("paragraphBorder"),
-                                                       Json{{"on", !m_state.paragraphBorder}});
-                                              },
-                                          .iconColor = slateColor},
-                                         this));
-    m_colors[ColorKind::fill] = new ColorPickerButton(
-        {.kind = ColorKind::fill,
-         .icon = RibbonIcon::paintBucket,
-         .tooltip = s.shading(),
-         .pick = [this](std::optional<QString> hex) {
-             send(QStringLiteral("paragraphShading"), colorArg(hex));
-         }},
-        this);
-    second << m_colors[ColorKind::fill];
-    auto* rows =
-        new RibbonRows({{bullets, numbering, outdent, indent, m_lineSpacing}, second}, 6, this);
-    return new RibbonGroup(s.groupParagraph(), {rows}, this);
-}
-
 QWidget* HomeTab::spacingMenu(const std::function<void()>& close)
 {
     auto* menu = new QWidget;
@@ -343,68 +314,18 @@ QWidget* HomeTab::spacingMenu(const std::function<void()>& close)
                      close();
                      send(QStringLiteral("lineHeight"), Json{{"value", spacing}});
                  },
-             .mark = isSpacingMarked(m_state.lineHeight, spacing)},
+             .mark = isSpacingMarked(state().paragraph.lineHeight, spacing)},
             menu));
     }
     menu->setMinimumWidth(120);
     return menu;
 }
 
-QWidget* HomeTab::stylesGroup()
+void HomeTab::updateCustom(const EditorState& state)
 {
-    m_styles = new StylesGallery(
-        [this](int level) { send(QStringLiteral("heading"), Json{{"level", level}}); }, this);
-    return new RibbonGroup(QStringLiteral("Styles"), {m_styles}, this);
-}
-
-QWidget* HomeTab::editingGroup()
-{
-    const S s = S::current();
-    auto* find = addButton(QStringLiteral("find"),
-                           new RibbonSmallButton({.icon = RibbonIcon::search,
-                                                  .tooltip = s.find(),
-                                                  .action =
-                                                      [this] { m_app.showFind(FindMode::find); },
-                                                  .iconColor = kBlue,
-                                                  .shortcut = QStringLiteral("Ctrl+F"),
-                                                  .label = s.find()},
-                                                 this));
-    auto* replace = addButton(
-        QStringLiteral("replace"),
-        new RibbonSmallButton({.icon = RibbonIcon::replace,
-                               .tooltip = s.replace(),
-                               .action = [this] { m_app.showFind(FindMode::replace); },
-                               .iconColor = kBlue,
-                               .shortcut = QStringLiteral("Ctrl+H"),
-                               .label = s.replace()},
-                              this));
-    return new RibbonGroup(s.groupEditing(), {new RibbonRows({{find}, {replace}}, 6, this)},
-                           this);
-}
-
-void HomeTab::setState(const EditorState& state)
-{
-    m_state = state;
-    const std::pair<const char*, bool> toggles[] = {
-        {"bold", state.bold},
-        {"italic", state.italic},
-        {"underline", state.underline},
-        {"strike", state.strike},
-        {"subscript", state.subscript},
-        {"superscript", state.superscript},
-        {"bulletList", state.bulletList},
-        {"orderedList", state.orderedList},
-        {"paragraphBorder", state.paragraphBorder},
-    };
-    for (const auto& [id, on] : toggles)
-        m_buttons.value(QLatin1String(id))->setActive(on);
-    for (const char* align : {"left", "center", "right", "justify"}) {
-        m_buttons.value(QStringLiteral("align:") + QLatin1String(align))
-            ->setActive(state.align == QLatin1String(align));
-    }
-    m_fontPicker->setCurrentFamily(state.fontFamily.value_or(QString()));
-    m_sizeBox->setCurrentSize(state.fontSize);
-    m_styles->setSelected(state.heading);
+    m_fontPicker->setCurrentFamily(state.text.fontFamily.value_or(QString()));
+    m_sizeBox->setCurrentSize(state.text.fontSize);
+    m_styles->setSelected(state.paragraph.heading);
 }
 
 double HomeTab::nextFontSize(std::optional<double> size, bool grow)

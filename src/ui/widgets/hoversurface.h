@@ -10,7 +10,7 @@ class QVariantAnimation;
 
 namespace orvel {
 
-// The clickable surface under every ribbon button and menu item. Without an action it is
+// The clickable surface under every ribbon button, menu item and status bar item. Without an action it is
 // disabled: drawn at 40 % opacity and deaf to the pointer. Background, by precedence: pressed,
 // active (with a 1 px border), hovered, transparent; changes fade over 150 ms.
 class HoverSurface : public QWidget
