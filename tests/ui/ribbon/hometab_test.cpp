@@ -443,7 +443,7 @@ public:
     {
         static const RibbonTabTable t{
             .commands = {{.id = "link",
-                          .command = "link",
+                          .command = "insertLink",
                           .labelKey = "bold",
                           .icon = Icon::search,
                           .argument = RibbonArgument::fromState([](const EditorState& s) {
@@ -454,7 +454,7 @@ public:
                           .command = "objectWrap",
                           .labelKey = "italic",
                           .icon = Icon::bold,
-                          .argument = RibbonArgument::constant(Json{{"wrap", "front"}}),
+                          .argument = RibbonArgument::constant(Json{{"mode", "front"}}),
                           .active =
                               [](const EditorState& s) {
                                   return s.object && s.object->wrap == "front";
@@ -475,7 +475,7 @@ TEST_F(HomeTabTest, RowsFollowTheirEnableAndActiveConditions)
 {
     SelectionTab tab(*app);
     EXPECT_EQ(SelectionTab::table().commandNames(),
-              (QStringList{"link", "objectWrap", "insertImage"}));
+              (QStringList{"insertLink", "objectWrap", "insertImage"}));
     RibbonSmallButton* link = tab.button("link");
     RibbonSmallButton* wrap = tab.button("wrap");
     ASSERT_TRUE(link && wrap);
@@ -489,8 +489,8 @@ TEST_F(HomeTabTest, RowsFollowTheirEnableAndActiveConditions)
     EXPECT_TRUE(wrap->isActive());
     link->trigger();
     wrap->trigger();
-    EXPECT_EQ(commands(), (QStringList{R"(link {"href":"https://a.b"})",
-                                       R"(objectWrap {"wrap":"front"})"}));
+    EXPECT_EQ(commands(), (QStringList{R"(insertLink {"href":"https://a.b"})",
+                                       R"(objectWrap {"mode":"front"})"}));
     state();
     EXPECT_FALSE(link->hasAction());
     EXPECT_FALSE(wrap->isActive());

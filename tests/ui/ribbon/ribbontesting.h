@@ -2,6 +2,7 @@
 
 #include "appcontroller.h"
 #include "officepalette.h"
+#include "pageprotocol.h"
 #include "ovtheme.h"
 #include "settingsservice.h"
 #include "testsupport.h"
@@ -12,8 +13,25 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace orvel::test {
+
+// The protocol of the built editor page (an empty one, refusing everything, when the page is
+// missing, so that the checks fail loudly).
+inline const PageProtocol& pageProtocol()
+{
+    static const PageProtocol protocol = PageProtocol::load(QStringLiteral(ORVEL_EDITOR_ASSETS))
+                                             .value_or(PageProtocol::fromJson(
+                                                 Json::parse(R"({"commands":{},"requests":{}})")));
+    return protocol;
+}
 
 // Settings in a temporary folder, an application controller whose page is never attached,
 // and the commands it sends as "name args" lines.
@@ -30,6 +48,14 @@ protected:
 
     void TearDown() override
     {
+        // Every command a control sent is one the built page declares, with a record that fits.
+        const PageProtocol& protocol = pageProtocol();
+        for (const QList<QVariant>& call : *spy) {
+            const QString name = call[0].toString();
+            EXPECT_EQ(protocol.checkCommand(name, Json::parse(call[1].toString().toStdString())),
+                      QString())
+                << name.toStdString();
+        }
         spy.reset();
         app.reset();
         ColorMemory::reset();

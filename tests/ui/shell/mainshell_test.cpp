@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QLabel>
 #include "localization.h"
 #include <QMimeData>
@@ -69,6 +70,10 @@ protected:
 
     void TearDown() override
     {
+        // Whatever the window sent the page during the test, the page declares.
+        if (m_shell) {
+            EXPECT_EQ(m_shell->controller().bridge().protocolFaults(), QStringList());
+        }
         delete window;
         SettingsService::reset();
         PortablePaths::reset();
@@ -103,6 +108,7 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         waitUntil([&] { return shell->isStarted(); }, 60000);
+        m_shell = shell;
         return shell;
     }
 
@@ -116,6 +122,7 @@ protected:
 
     TempDir dir;
     QWidget* window = nullptr;
+    QPointer<MainShell> m_shell;
     bool exited = false;
 };
 
