@@ -8,7 +8,6 @@
 #include "settingsservice.h"
 
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -81,10 +80,9 @@ std::vector<std::pair<QString, Json>> AppController::settingsCommands(const AppS
     };
 }
 
-AppController::AppController(QWidget* dialogHost, Options options, QObject* parent)
+AppController::AppController(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_dialogHost(dialogHost)
     , m_bridge(std::make_unique<EditorBridge>(m_options.bridge))
     , m_doc(std::make_unique<DocumentController>(*this))
 {
@@ -110,11 +108,6 @@ AppController::~AppController()
 const AppSettings& AppController::settings() const
 {
     return SettingsService::instance().settings();
-}
-
-void AppController::setDialogHost(QWidget* host)
-{
-    m_dialogHost = host;
 }
 
 void AppController::setDecisions(std::shared_ptr<UserDecisions> decisions)
@@ -163,13 +156,6 @@ QCoro::Task<void> AppController::reportFailure(std::exception_ptr failure)
     const std::shared_ptr<UserDecisions> decisions = m_decisions;
     if (decisions->canAsk())
         co_await decisions->error(message);
-}
-
-QWidget* AppController::dialogContext() const
-{
-    if (!m_dialogHost || !m_dialogHost->isVisible())
-        return nullptr;
-    return m_dialogHost;
 }
 
 void AppController::setRibbonTab(RibbonTabId tab)

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-class QWidget;
 
 namespace orvel {
 
@@ -39,15 +38,11 @@ public:
         QString editorAssetsDir;
     };
 
-    // dialogHost: the main window's widget, over which the screens open their own dialogs.
-    explicit AppController(QWidget* dialogHost, Options options = {}, QObject* parent = nullptr);
+    explicit AppController(Options options = {}, QObject* parent = nullptr);
     ~AppController() override;
 
     // Throws "SettingsService.init() n'a pas été appelé." before the settings step.
     const AppSettings& settings() const;
-    // The dialog host while it is on screen, else nullptr.
-    QWidget* dialogContext() const;
-    void setDialogHost(QWidget* host);
 
     // Where the controllers' questions go; NoDecisions until the window installs its dialogs.
     UserDecisions& decisions() const { return *m_decisions; }
@@ -138,7 +133,6 @@ private:
     void send(const QString& name, const Json& args);
 
     Options m_options;
-    QPointer<QWidget> m_dialogHost;
     std::shared_ptr<UserDecisions> m_decisions = std::make_shared<NoDecisions>();
     std::unique_ptr<EditorBridge> m_bridge;
     std::unique_ptr<DocumentController> m_doc;

@@ -49,4 +49,14 @@ QCoro::Task<void> NoDecisions::printPreview(QString, std::function<void()>)
     return nothing();
 }
 
+QCoro::Task<std::optional<double>> NoDecisions::askZoom(double)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> NoDecisions::showStatistics(DocStats)
+{
+    co_return;
+}
+
 } // namespace orvel

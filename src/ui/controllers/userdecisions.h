@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docformat.h"
+#include "docstats.h"
 #include "loadeddocument.h"
 
 #include <QString>
@@ -56,6 +57,11 @@ public:
                                                                  int pageCount) = 0;
     // Shows the PDF with a print button that calls print; completes when closed.
     virtual QCoro::Task<void> printPreview(QString pdfFile, std::function<void()> print) = 0;
+
+    // The zoom factor chosen from current; nothing when cancelled.
+    virtual QCoro::Task<std::optional<double>> askZoom(double current) = 0;
+    // The document's figures; completes when closed.
+    virtual QCoro::Task<void> showStatistics(DocStats stats) = 0;
 };
 
 // Declines everything: the controllers of a window that installed no dialogs ask nothing.
@@ -76,6 +82,8 @@ public:
     }
     QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString, int) override;
     QCoro::Task<void> printPreview(QString, std::function<void()>) override;
+    QCoro::Task<std::optional<double>> askZoom(double) override;
+    QCoro::Task<void> showStatistics(DocStats) override;
 };
 
 } // namespace orvel

@@ -7,6 +7,7 @@
 #include "printpreview.h"
 #include "progresshandle.h"
 #include "standarddialogs.h"
+#include "viewdialogs.h"
 
 #include <QPrinter>
 
@@ -139,6 +140,20 @@ QCoro::Task<void> DialogDecisions::printPreview(QString pdfFile, std::function<v
     colors.accentLight = OvColors::blueLight();
     colors.workspace = OvPalette::of(host).workspace;
     return showPrintPreview(host->window(), pdfFile, std::move(print), colors);
+}
+
+QCoro::Task<std::optional<double>> DialogDecisions::askZoom(double current)
+{
+    QWidget* host = context();
+    if (!host)
+        co_return std::nullopt;
+    co_return co_await showZoomDialog(host, current);
+}
+
+QCoro::Task<void> DialogDecisions::showStatistics(DocStats stats)
+{
+    if (QWidget* host = context())
+        co_await showStatsDialog(host, stats);
 }
 
 } // namespace orvel

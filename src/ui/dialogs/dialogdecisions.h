@@ -30,6 +30,8 @@ public:
                                         QString suggestedName) override;
     QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString title, int pageCount) override;
     QCoro::Task<void> printPreview(QString pdfFile, std::function<void()> print) override;
+    QCoro::Task<std::optional<double>> askZoom(double current) override;
+    QCoro::Task<void> showStatistics(DocStats stats) override;
 
 private:
     QPointer<QWidget> m_host;

@@ -306,7 +306,7 @@ MainShell::MainShell(AppController::Options options, QWidget* window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("mainShell"));
-    m_app = std::make_unique<AppController>(this, std::move(options));
+    m_app = std::make_unique<AppController>(std::move(options));
     m_app->setDecisions(std::make_shared<DialogDecisions>(this));
     m_exit = [] { QCoreApplication::exit(0); };
     setAcceptDrops(true);

@@ -4,7 +4,6 @@
 #include "localization.h"
 #include "ovtheme.h"
 #include "settingsservice.h"
-#include "viewdialogs.h"
 #include "zoomcontrol.h"
 
 #include <QHBoxLayout>
@@ -102,8 +101,8 @@ StatusBar::StatusBar(AppController& app, QWidget* parent)
     m_words = new StatusItem(std::nullopt, this);
     m_words->setObjectName(QStringLiteral("wordsItem"));
     m_words->setAction([this] {
-        if (QWidget* context = m_app.dialogContext())
-            showStatsDialog(context, m_stats);
+        if (m_app.decisions().canAsk())
+            m_app.launch(m_app.decisions().showStatistics(m_stats));
     });
     layout->addWidget(m_words);
 

@@ -3,7 +3,6 @@
 #include "appcontroller.h"
 #include "settingsservice.h"
 #include "statusbar.h"
-#include "viewdialogs.h"
 
 #include <QHBoxLayout>
 #include <QSlider>
@@ -60,7 +59,7 @@ ZoomControl::ZoomControl(AppController& app, QWidget* parent)
     m_percent->setPadding(2);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_percent->setToolTip(QStringLiteral("Zoom…"));
-    m_percent->setAction([this] { askZoom(); });
+    m_percent->setAction([this] { m_app.launch(askZoom()); });
     layout->addWidget(m_percent);
 
     if (SettingsService::isInitialized())
@@ -135,11 +134,10 @@ void ZoomControl::sliderMoved(int value)
 
 QCoro::Task<void> ZoomControl::askZoom()
 {
-    QWidget* context = m_app.dialogContext();
-    if (!context)
+    if (!m_app.decisions().canAsk())
         co_return;
     QPointer<AppController> app = m_appGuard;
-    const std::optional<double> chosen = co_await showZoomDialog(context, currentZoom());
+    const std::optional<double> chosen = co_await m_app.decisions().askZoom(currentZoom());
     // The bar may have been rebuilt meanwhile; the controller outlives it.
     if (chosen && app)
         app->setZoom(*chosen);

@@ -63,7 +63,7 @@ TEST(AppControllerPure, SettingsGoToThePageInTheirOrder)
 
 TEST_F(AppControllerTest, StartsOnTheBackstageHomeWithTheDocumentedState)
 {
-    AppController app(nullptr);
+    AppController app;
     EXPECT_EQ(app.status(), EditorStatus::loading);
     EXPECT_EQ(app.backstage(), BackstagePage::home);
     EXPECT_EQ(app.ribbonTab(), RibbonTabId::home);
@@ -71,13 +71,13 @@ TEST_F(AppControllerTest, StartsOnTheBackstageHomeWithTheDocumentedState)
     EXPECT_FALSE(app.readingMode());
     EXPECT_FALSE(app.ribbonPeek());
     EXPECT_DOUBLE_EQ(app.viewportWidth(), 1200);
-    EXPECT_EQ(app.dialogContext(), nullptr);
+    EXPECT_FALSE(app.decisions().canAsk());
     EXPECT_FALSE(app.doc().hasDocument());
 }
 
 TEST_F(AppControllerTest, SettersStoreTheSettingAndLanguageAccentThemeAskForARebuild)
 {
-    AppController app(nullptr);
+    AppController app;
     QSignalSpy rebuilds(&app, &AppController::rebuildRequested);
     app.setZoom(9);
     EXPECT_DOUBLE_EQ(SettingsService::instance().settings().zoom, 5.0);
@@ -105,7 +105,7 @@ TEST_F(AppControllerTest, SettersStoreTheSettingAndLanguageAccentThemeAskForAReb
 
 TEST_F(AppControllerTest, ReadingModeIsNotASetting)
 {
-    AppController app(nullptr);
+    AppController app;
     QSignalSpy spy(&app, &AppController::readingModeChanged);
     app.setReadingMode(true);
     EXPECT_TRUE(app.readingMode());
@@ -115,7 +115,7 @@ TEST_F(AppControllerTest, ReadingModeIsNotASetting)
 
 TEST_F(AppControllerTest, ToggleRibbonClearsThePeekAndFlipsTheSetting)
 {
-    AppController app(nullptr);
+    AppController app;
     app.setRibbonPeek(true);
     app.toggleRibbon();
     EXPECT_FALSE(app.ribbonPeek());
@@ -126,7 +126,7 @@ TEST_F(AppControllerTest, ToggleRibbonClearsThePeekAndFlipsTheSetting)
 
 TEST_F(AppControllerTest, FindPanelAndBackstageExcludeEachOther)
 {
-    AppController app(nullptr);
+    AppController app;
     app.showFind(FindMode::replace);
     EXPECT_FALSE(app.backstage().has_value());
     EXPECT_EQ(app.find(), FindMode::replace);
@@ -139,7 +139,7 @@ TEST_F(AppControllerTest, FindPanelAndBackstageExcludeEachOther)
 
 TEST_F(AppControllerTest, CommandsAreAnnouncedWithTheirArguments)
 {
-    AppController app(nullptr);
+    AppController app;
     QSignalSpy spy(&app, &AppController::commandSent);
     app.cmd("fontSize", Json{{"pt", 10.5}});
     app.cmd("bold");
@@ -151,17 +151,9 @@ TEST_F(AppControllerTest, CommandsAreAnnouncedWithTheirArguments)
 
 TEST_F(AppControllerTest, ZoomPageWidthUsesTheViewportAndThePage)
 {
-    AppController app(nullptr);
+    AppController app;
     app.setViewportWidth(1200);
     app.zoomPageWidth();
     EXPECT_NEAR(SettingsService::instance().settings().zoom, 1.431, 0.001);
 }
 
-TEST_F(AppControllerTest, DialogContextOnlyWhileTheHostIsOnScreen)
-{
-    QWidget host;
-    AppController app(&host);
-    EXPECT_EQ(app.dialogContext(), nullptr);
-    host.show();
-    EXPECT_EQ(app.dialogContext(), &host);
-}

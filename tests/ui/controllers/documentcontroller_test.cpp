@@ -103,7 +103,7 @@ protected:
         host.show();
         AppController::Options options;
         options.editorAssetsDir = QStringLiteral(ORVEL_EDITOR_ASSETS);
-        app = std::make_unique<AppController>(&host, options);
+        app = std::make_unique<AppController>(options);
         decisions = std::make_shared<ScriptedDecisions>(&host);
         app->setDecisions(decisions);
         auto attached = startVoid(app->attachEditor());

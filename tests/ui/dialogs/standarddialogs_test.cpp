@@ -1,3 +1,4 @@
+#include "dialogdecisions.h"
 #include "dialogtesting.h"
 #include "localization.h"
 #include "ovtheme.h"
@@ -353,4 +354,16 @@ TEST_F(StandardDialogs, DialogIsDeletedOnceItHasAnsweredAndTheWindowGetsTheKeybo
     EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }, 2000));
     // Shortcuts such as Ctrl+S work again at once.
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == context(); }, 2000));
+}
+
+// The window's decisions ask only while their host is on screen; a hidden window asks nothing.
+TEST(DialogDecisions, AskOnlyWhileTheHostIsOnScreen)
+{
+    QWidget host;
+    DialogDecisions decisions(&host);
+    EXPECT_FALSE(decisions.canAsk());
+    EXPECT_EQ(decisions.context(), nullptr);
+    host.show();
+    EXPECT_TRUE(decisions.canAsk());
+    EXPECT_EQ(decisions.context(), &host);
 }

@@ -237,7 +237,7 @@ TEST_F(RibbonTest, LanguageChangeRelabelsTheTabs)
 TEST(RibbonWithoutSettings, ReportsTheMissingSettingsService)
 {
     SettingsService::reset();
-    AppController app(nullptr);
+    AppController app;
     try {
         Ribbon ribbon(app);
         FAIL() << "built without settings";

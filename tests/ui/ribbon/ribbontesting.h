@@ -42,7 +42,7 @@ protected:
     {
         SettingsService::init(dir.file("settings.json"));
         ColorMemory::reset();
-        app = std::make_unique<AppController>(nullptr);
+        app = std::make_unique<AppController>();
         spy = std::make_unique<QSignalSpy>(app.get(), &AppController::commandSent);
     }
 

@@ -70,7 +70,7 @@ protected:
     {
         SettingsService::init(dir.file("settings.json"));
         setLanguage("en");
-        app = std::make_unique<AppController>(nullptr);
+        app = std::make_unique<AppController>();
     }
     void TearDown() override
     {

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         SettingsService::init(dir.file("settings.json"));
-        app = std::make_unique<AppController>(nullptr);
+        app = std::make_unique<AppController>();
     }
     void TearDown() override
     {

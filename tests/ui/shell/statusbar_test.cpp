@@ -1,4 +1,5 @@
 #include "appcontroller.h"
+#include "dialogdecisions.h"
 #include "localization.h"
 #include "ovdialog.h"
 #include "ovtheme.h"
@@ -106,7 +107,8 @@ protected:
     {
         SettingsService::init(dir.file(QStringLiteral("settings.json")));
         window.resize(1100, 300);
-        app = std::make_unique<AppController>(&window);
+        app = std::make_unique<AppController>();
+        app->setDecisions(std::make_shared<DialogDecisions>(&window));
         bar = new StatusBar(*app, &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +249,7 @@ TEST_F(StatusBarTest, StepButtonsAndSliderSetTheZoom)
 
 TEST_F(StatusBarTest, WordCountOpensTheStatisticsOfTheLatestReport)
 {
-    ASSERT_TRUE(waitUntil([&] { return app->dialogContext() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app->decisions().canAsk(); }));
     DocStats stats;
     stats.words = 231;
     emit app->bridge().statsChanged(stats);
@@ -264,7 +266,7 @@ TEST_F(StatusBarTest, WordCountOpensTheStatisticsOfTheLatestReport)
 
 TEST_F(StatusBarTest, PercentageOpensTheZoomDialogAndAppliesItsAnswer)
 {
-    ASSERT_TRUE(waitUntil([&] { return app->dialogContext() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app->decisions().canAsk(); }));
     app->setZoom(1.25);
     click(bar->zoomControl()->percentButton());
     OvDialog* dialog = modal(QStringLiteral("zoomDialog"));

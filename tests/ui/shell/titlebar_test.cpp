@@ -45,7 +45,7 @@ protected:
     {
         SettingsService::init(dir.file("settings.json"));
         setLanguage("en");
-        app = std::make_unique<AppController>(nullptr);
+        app = std::make_unique<AppController>();
         window.resize(900, 600);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
