@@ -143,6 +143,8 @@ export const PROTOCOL = {
       where: optional(oneOf(['end', 'middle', 'caret'])),
       keys: optional(range(1, 5000)),
       at: optional(oneOf(['afterPaint', 'frameStart'])),
+      // Ballast that makes the record large, to time a big message's way there and back.
+      pad: optional(text),
     },
   },
 } as const satisfies { commands: Record<string, ArgsDecl>; requests: Record<string, ArgsDecl> };
