@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QProcess;
 
 // What differs between the desktop systems the program runs on. Everything above this layer is
@@ -45,5 +47,33 @@ void startInOwnGroup(QProcess& process);
 // Ends the process group led by pid at once. A group that is already gone is not a failure;
 // returns the system's message for any other failure, empty on success.
 QString killProcessGroup(qint64 pid);
+
+// Locks between processes.
+// An advisory lock on a file, held while the object lives. The system lets it go when the
+// process ends, however it ends, so a lock that is held means a live owner (a process id may be
+// reused; a lock cannot outlive its process).
+class FileLock final
+{
+public:
+    // Takes the lock without waiting, creating the file (and its folder) when missing; nothing
+    // when another holder has it. Throws std::filesystem::filesystem_error when the file cannot
+    // be opened.
+    static std::unique_ptr<FileLock> tryAcquire(const QString& file);
+    // True when the file exists and some holder, in this process or another, has its lock now.
+    // Looking takes a shared lock for an instant, so it is for other owners' files.
+    static bool isHeld(const QString& file);
+
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    QString path() const { return m_path; }
+
+private:
+    FileLock(QString path, int handle);
+
+    QString m_path;
+    int m_handle;
+};
 
 } // namespace orvel::platform

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -199,6 +200,58 @@ QString webEngineHelperPath()
             return fi.absoluteFilePath();
     }
     return {};
+}
+
+FileLock::FileLock(QString path, int handle)
+    : m_path(std::move(path))
+    , m_handle(handle)
+{
+}
+
+FileLock::~FileLock()
+{
+    // Closing the descriptor releases the lock.
+    ::close(m_handle);
+}
+
+std::unique_ptr<FileLock> FileLock::tryAcquire(const QString& file)
+{
+    const fs::path p(file.toStdString());
+    if (p.has_parent_path())
+        fs::create_directories(p.parent_path());
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throwErrno("open", file);
+    // flock, not fcntl locks: those belong to the process, so a second open of the same file in
+    // this process would silently share (and a close would drop) the lock.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        closeKeepingErrno(fd);
+        if (errno == EWOULDBLOCK)
+            return nullptr;
+        throwErrno("flock", file);
+    }
+    return std::unique_ptr<FileLock>(new FileLock(file, fd));
+}
+
+bool FileLock::isHeld(const QString& file)
+{
+    const std::string p = file.toStdString();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool held = false;
+    for (;;) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        held = errno == EWOULDBLOCK;
+        break;
+    }
+    ::close(fd);
+    return held;
 }
 
 } // namespace orvel::platform
