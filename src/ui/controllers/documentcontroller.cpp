@@ -1,6 +1,7 @@
 #include "documentcontroller.h"
 
 #include "appcontroller.h"
+#include "diagnostics.h"
 #include "documentexception.h"
 #include "documentservice.h"
 #include "fileio.h"
@@ -492,17 +493,42 @@ QCoro::Task<void> DocumentController::applyPage(PageSetup page)
     emit changed();
 }
 
+bool DocumentController::isWorkingFile(const QString& path)
+{
+    if (!PortablePaths::isInitialized())
+        return false;
+    const QString tmp
+        = QDir::cleanPath(QFileInfo(PortablePaths::instance().tmpDir()).absoluteFilePath());
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return file.startsWith(tmp + QLatin1Char('/'));
+}
+
+// The document is open or saved by now: a list or setting that cannot be written is logged,
+// never reported as a failure of the open or the save.
 void DocumentController::rememberFolder(const QString& path)
 {
+    if (isWorkingFile(path))
+        return;
     AppSettingsChange change;
     change.lastDirectory = QFileInfo(path).absolutePath();
-    m_app.updateSettings([change](const AppSettings& s) { return s.copyWith(change); });
+    try {
+        m_app.updateSettings([change](const AppSettings& s) { return s.copyWith(change); });
+    } catch (const std::exception& e) {
+        diag(QStringLiteral("Dossier courant non enregistré : ") + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void DocumentController::addRecent(const QString& path)
 {
-    if (RecentFilesService::isInitialized())
+    // Working copies go when the program next starts: never offer them again.
+    if (!RecentFilesService::isInitialized() || isWorkingFile(path))
+        return;
+    try {
         RecentFilesService::instance().add(path);
+    } catch (const std::exception& e) {
+        diag(QStringLiteral("Liste des documents récents non enregistrée : ")
+             + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void DocumentController::dispose()

@@ -83,6 +83,8 @@ private:
     QCoro::Task<bool> printFile(QString pdfFile, QString title);
     std::function<void()> previewPrintAction(const QString& pdfFile, const QString& title);
     QCoro::Task<bool> proposeDocx();
+    // A path inside the program's temporary folder (dropped files, conversions).
+    static bool isWorkingFile(const QString& path);
     void rememberFolder(const QString& path);
     void addRecent(const QString& path);
     std::shared_ptr<ProgressReport> showProgress(const QString& text);

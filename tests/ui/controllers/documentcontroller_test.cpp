@@ -9,6 +9,7 @@
 #include "orvelformat.h"
 #include "portablepaths.h"
 #include "printpreview.h"
+#include "recentfilesservice.h"
 #include "settingsservice.h"
 #include "testsupport.h"
 #include "uitesting.h"
@@ -315,6 +316,48 @@ TEST_F(DocumentControllerTest, SaveAsUnderANewNameAndFormat)
     EXPECT_EQ(app->doc().title(), "Nouveau");
     EXPECT_FALSE(app->doc().isDirty());
     EXPECT_TRUE(dir.read("Nouveau.txt").contains("Copie"));
+}
+
+// The recent list and the remembered folder are written after the document itself: when they
+// cannot be, the save still succeeds and the failure is only logged.
+TEST_F(DocumentControllerTest, AnUnwritableRecentListNeverFailsASave)
+{
+    dir.write("bloque", "un fichier, pas un dossier");
+    RecentFilesService::init(dir.file("bloque/recents.json"));
+    SettingsService::init(dir.file("bloque/settings.json"));
+    CerrCapture err;
+    // The open remembers the folder and lists the file: both fail, the open does not.
+    ASSERT_TRUE(openAndWait(writeOrvel("Devoir.orvel", "<p>Devoir</p>")));
+    EXPECT_TRUE(err.text().contains("Dossier courant non enregistré")) << err.text().toStdString();
+    makeDirty();
+    auto saved = start(app->doc().save());
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
+    EXPECT_TRUE(saved->value.value_or(false));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "an error dialog opened";
+    EXPECT_FALSE(app->doc().isDirty());
+    EXPECT_EQ(err.text().count("Liste des documents récents non enregistrée"), 2)
+        << err.text().toStdString();
+    EXPECT_TRUE(dir.read("Devoir.orvel").size() > 0);
+    RecentFilesService::reset();
+}
+
+// Working copies in the program's temporary folder are emptied at the next start: never listed.
+TEST_F(DocumentControllerTest, WorkingCopiesAreNeverListedAsRecent)
+{
+    RecentFilesService::init(dir.file("recents.json"));
+    const QString working = PortablePaths::instance().newWorkDir(QStringLiteral("drop"));
+    const QString inside = working + QStringLiteral("/Copie.orvel");
+    QFile f(inside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(OrvelFormat::encode(QStringLiteral("<p>x</p>"), PageSetup{}));
+    f.close();
+    ASSERT_TRUE(openAndWait(inside));
+    ASSERT_TRUE(openAndWait(writeOrvel("Vrai.orvel", "<p>y</p>")));
+    QStringList listed;
+    for (const RecentFile& r : RecentFilesService::instance().items())
+        listed << r.path;
+    EXPECT_EQ(listed, QStringList{dir.file("Vrai.orvel")});
+    RecentFilesService::reset();
 }
 
 TEST_F(DocumentControllerTest, AnUnsavedDocumentSavesThroughTheSaveAsPage)
