@@ -168,6 +168,12 @@ void PortablePaths::emptyTmpDir() const
     }
 }
 
+bool PortablePaths::isInTmpDir(const QString& path) const
+{
+    const QString tmp = QDir::cleanPath(QFileInfo(tmpDir()).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(tmp + QLatin1Char('/'));
+}
+
 QString PortablePaths::newWorkDir(const QString& prefix) const
 {
     return newUniqueDir(tmpDir(), prefix);

@@ -42,6 +42,8 @@ public:
     QString webviewDir() const { return m_dataDir + QStringLiteral("/webview2"); }
     QString loProfileDir() const { return m_dataDir + QStringLiteral("/lo-profile"); }
     QString tmpDir() const { return m_dataDir + QStringLiteral("/tmp"); }
+    // True for a path inside tmpDir: a working copy, emptied at the next start.
+    bool isInTmpDir(const QString& path) const;
     QString settingsFile() const { return m_dataDir + QStringLiteral("/settings.json"); }
     QString recentsFile() const { return m_dataDir + QStringLiteral("/recents.json"); }
     QString editorAssetsDir() const;

@@ -495,12 +495,7 @@ QCoro::Task<void> DocumentController::applyPage(PageSetup page)
 
 bool DocumentController::isWorkingFile(const QString& path)
 {
-    if (!PortablePaths::isInitialized())
-        return false;
-    const QString tmp
-        = QDir::cleanPath(QFileInfo(PortablePaths::instance().tmpDir()).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return file.startsWith(tmp + QLatin1Char('/'));
+    return PortablePaths::isInitialized() && PortablePaths::instance().isInTmpDir(path);
 }
 
 // The document is open or saved by now: a list or setting that cannot be written is logged,

@@ -216,33 +216,17 @@ QWidget* HomeTab::createCustom(const QString& id)
         return m_sizeBox;
     }
     if (id == QLatin1String("changeCase")) {
-        m_changeCase = new RibbonDropdown(
-            [this, s](const RibbonDropdown::Action& toggle) {
-                return registerButton(QStringLiteral("changeCase"),
-                                      new RibbonSmallButton({.icon = Icon::changeCase,
-                                                             .tooltip = s.changeCase(),
-                                                             .action = toggle,
-                                                             .iconColor =
-                                                                 tintColor(IconTint::accent),
-                                                             .menu = true},
-                                                            this));
-            },
-            [this](const RibbonDropdown::Action& close) { return caseMenu(close); }, this);
+        m_changeCase = menuButton(id, Icon::changeCase, s.changeCase(), IconTint::accent,
+                                  [this](const RibbonDropdown::Action& close) {
+                                      return caseMenu(close);
+                                  });
         return m_changeCase;
     }
     if (id == QLatin1String("lineHeight")) {
-        m_lineSpacing = new RibbonDropdown(
-            [this, s](const RibbonDropdown::Action& toggle) {
-                return registerButton(QStringLiteral("lineHeight"),
-                                      new RibbonSmallButton({.icon = Icon::lineSpacing,
-                                                             .tooltip = s.lineSpacing(),
-                                                             .action = toggle,
-                                                             .iconColor =
-                                                                 tintColor(IconTint::slate),
-                                                             .menu = true},
-                                                            this));
-            },
-            [this](const RibbonDropdown::Action& close) { return spacingMenu(close); }, this);
+        m_lineSpacing = menuButton(id, Icon::lineSpacing, s.lineSpacing(), IconTint::slate,
+                                   [this](const RibbonDropdown::Action& close) {
+                                       return spacingMenu(close);
+                                   });
         return m_lineSpacing;
     }
     if (id == QLatin1String("highlight"))
@@ -258,6 +242,21 @@ QWidget* HomeTab::createCustom(const QString& id)
         return m_styles;
     }
     return nullptr;
+}
+
+RibbonDropdown* HomeTab::menuButton(const QString& id, Icon icon, const QString& tooltip,
+                                    IconTint tint, RibbonDropdown::MenuBuilder menu)
+{
+    return new RibbonDropdown(
+        [this, id, icon, tooltip, tint](const RibbonDropdown::Action& toggle) {
+            return registerButton(id, new RibbonSmallButton({.icon = icon,
+                                                             .tooltip = tooltip,
+                                                             .action = toggle,
+                                                             .iconColor = tintColor(tint),
+                                                             .menu = true},
+                                                            this));
+        },
+        std::move(menu), this);
 }
 
 QWidget* HomeTab::colorPicker(ColorKind kind, Icon icon, const QString& tooltip,

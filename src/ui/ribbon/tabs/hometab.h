@@ -2,6 +2,7 @@
 
 #include "officepalette.h"
 #include "ribboncommandtab.h"
+#include "ribbondropdown.h"
 
 #include <QMap>
 #include <QStringList>
@@ -15,7 +16,6 @@ namespace orvel {
 class ColorPickerButton;
 class FontPicker;
 class FontSizeBox;
-class RibbonDropdown;
 class StylesGallery;
 
 // The Home tab: clipboard, font, paragraph, styles and editing groups.
@@ -53,6 +53,9 @@ protected:
 private:
     QWidget* colorPicker(ColorKind kind, Icon icon, const QString& tooltip,
                          const QString& command);
+    // A small button with a menu arrow that toggles the menu menu builds.
+    RibbonDropdown* menuButton(const QString& id, Icon icon, const QString& tooltip, IconTint tint,
+                               RibbonDropdown::MenuBuilder menu);
     QWidget* caseMenu(const std::function<void()>& close);
     QWidget* spacingMenu(const std::function<void()>& close);
 
