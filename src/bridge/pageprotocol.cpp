@@ -99,22 +99,6 @@ bool PageProtocol::hasRequest(const QString& name) const
     return m_requests.contains(name.toStdString());
 }
 
-QStringList PageProtocol::commandNames() const
-{
-    QStringList out;
-    for (const auto& [name, entry] : m_commands.items())
-        out << QString::fromStdString(name);
-    return out;
-}
-
-QStringList PageProtocol::requestNames() const
-{
-    QStringList out;
-    for (const auto& [name, entry] : m_requests.items())
-        out << QString::fromStdString(name);
-    return out;
-}
-
 QString PageProtocol::checkCommand(const QString& name, const Json& args) const
 {
     return check(m_commands, "command", name, args);

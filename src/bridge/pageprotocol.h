@@ -3,7 +3,6 @@
 #include "json.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -24,8 +23,6 @@ public:
 
     bool hasCommand(const QString& name) const;
     bool hasRequest(const QString& name) const;
-    QStringList commandNames() const;
-    QStringList requestNames() const;
 
     // Empty when the record fits the declaration; else what is wrong, for a log line or a test.
     QString checkCommand(const QString& name, const Json& args) const;
