@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -64,6 +65,15 @@ PortablePaths::PortablePaths(bool isStore, QString baseDir, QString dataDir)
 {
 }
 
+PortablePaths::~PortablePaths()
+{
+    if (m_sessionLock) {
+        std::error_code ec;
+        fs::remove_all(fsPath(tmpDir()), ec);
+        fs::remove(fsPath(m_sessionLock->path()), ec);
+    }
+}
+
 bool PortablePaths::isStoreExecutable(const QString& path)
 {
     return path.toLower().replace(QLatin1Char('/'), QLatin1Char('\\')).contains(
@@ -96,8 +106,9 @@ const PortablePaths& PortablePaths::init(const Options& o)
     }
     auto paths = std::unique_ptr<PortablePaths>(new PortablePaths(store, baseDir, dataDir));
     paths->createFolders();
+    paths->openSession();
     if (o.emptyTmp)
-        paths->emptyTmpDir();
+        paths->removeEndedSessions();
     g_instance = std::move(paths);
     return *g_instance;
 }
@@ -145,20 +156,49 @@ bool PortablePaths::isPortable() const
 
 void PortablePaths::createFolders() const
 {
-    for (const QString& dir : {m_dataDir, autosaveDir(), webviewDir(), loProfileDir(), tmpDir()}) {
+    for (const QString& dir :
+         {m_dataDir, autosaveDir(), webviewDir(), loProfileDir(), tmpRootDir(), sessionsDir()}) {
         if (!fs::is_directory(fsPath(dir)))
             fs::create_directories(fsPath(dir));
     }
 }
 
-void PortablePaths::emptyTmpDir() const
+QString PortablePaths::sessionLockFile(const QString& sessionId) const
+{
+    return join(sessionsDir(), sessionId + QStringLiteral(".lock"));
+}
+
+void PortablePaths::openSession()
+{
+    const QString base = QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(QCoreApplication::applicationPid());
+    for (int n = 1; !m_sessionLock; ++n) {
+        m_sessionId = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        m_sessionLock = platform::FileLock::tryAcquire(sessionLockFile(m_sessionId));
+    }
+    // Created only once the lock is held, so a folder without a live lock is always abandoned.
+    const fs::path own = fsPath(tmpDir());
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+bool PortablePaths::isSessionAlive(const QString& sessionId) const
+{
+    if (sessionId.isEmpty() || sessionId.contains(QLatin1Char('/'))
+        || sessionId.startsWith(QLatin1Char('.')))
+        return false;
+    return platform::FileLock::isHeld(sessionLockFile(sessionId));
+}
+
+void PortablePaths::removeEndedSessions() const
 {
     // Listing failures propagate: a data folder we cannot list is not usable.
-    for (const fs::directory_entry& entry : fs::directory_iterator(fsPath(tmpDir()))) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fsPath(tmpRootDir()))) {
+        const QString name = QString::fromStdString(entry.path().filename().string());
         try {
             if (entry.is_symlink() || !entry.is_directory())
                 fs::remove(entry.path());
-            else
+            else if (!isSessionAlive(name))
                 fs::remove_all(entry.path());
         } catch (const fs::filesystem_error& e) {
             diag(QStringLiteral("tmp non vidé : %1 (%2)")
@@ -166,11 +206,21 @@ void PortablePaths::emptyTmpDir() const
                           QString::fromLocal8Bit(e.code().message())));
         }
     }
+    // A lock file is created an instant before it is locked: only old ones are surely dead.
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fsPath(sessionsDir()), ec)) {
+        const QString file = QString::fromStdString(entry.path().string());
+        std::error_code age;
+        if (entry.is_regular_file() && entry.last_write_time(age) < cutoff && !age
+            && !platform::FileLock::isHeld(file))
+            fs::remove(entry.path(), age);
+    }
 }
 
 bool PortablePaths::isInTmpDir(const QString& path) const
 {
-    const QString tmp = QDir::cleanPath(QFileInfo(tmpDir()).absoluteFilePath());
+    const QString tmp = QDir::cleanPath(QFileInfo(tmpRootDir()).absoluteFilePath());
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(tmp + QLatin1Char('/'));
 }
 

@@ -1,4 +1,5 @@
 #include "portablepaths.h"
+#include "platform.h"
 
 #include "testsupport.h"
 
@@ -123,20 +124,59 @@ TEST_F(PathsFixture, LocalDataFolderThatCannotBeCreatedFailsWithItsPath)
     EXPECT_FALSE(PortablePaths::isInitialized());
 }
 
-TEST_F(PathsFixture, TemporaryFolderIsEmptiedAtStart)
+TEST_F(PathsFixture, EachProcessWorksInItsOwnFolderAndOnlyEndedOnesAreRemoved)
 {
     const PortablePaths& first = init(true);
-    const QString tmp = first.tmpDir();
-    touch(tmp + QStringLiteral("/old.txt"));
-    touch(tmp + QStringLiteral("/lo-abc/deep/x.html"));
-    QFile::link(dir.file(QStringLiteral("program")), tmp + QStringLiteral("/link"));
+    const QString root = first.tmpRootDir();
+    const QString mine = first.tmpDir();
+    EXPECT_EQ(QFileInfo(mine).absolutePath(), root);
+    EXPECT_TRUE(QFileInfo(mine).isDir());
+    EXPECT_TRUE(first.isSessionAlive(first.sessionId()));
     const QString drop = first.newTempDir();
-    EXPECT_TRUE(QFileInfo(drop).fileName().startsWith(QStringLiteral("drop-")));
+    EXPECT_TRUE(drop.startsWith(mine + QStringLiteral("/drop-")));
+    EXPECT_TRUE(first.isInTmpDir(drop));
 
-    init(true);
-    EXPECT_TRUE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
-    // The link went, not what it pointed to.
+    // Another running instance: its lock is held, so its folder stays.
+    const QString liveId = QStringLiteral("1700000000000-4242");
+    auto liveLock = platform::FileLock::tryAcquire(first.sessionsDir() + "/" + liveId + ".lock");
+    ASSERT_TRUE(liveLock);
+    touch(root + "/" + liveId + "/lo-abc/in.html");
+    // A crashed one (same process id, which repeats in containers): no lock, its folder goes.
+    const QString deadId = QStringLiteral("1600000000000-4242");
+    touch(first.sessionsDir() + "/" + deadId + ".lock");
+    touch(root + "/" + deadId + "/drop-x/doc.docx");
+    // Loose files and links from older versions go; not what a link points to.
+    touch(root + QStringLiteral("/old.txt"));
+    QFile::link(dir.file(QStringLiteral("program")), root + QStringLiteral("/link"));
+
+    // A companion tool leaves the folder alone.
+    PortablePaths::Options companion;
+    companion.baseDir = base;
+    companion.executablePath = base + QStringLiteral("/orvel-word");
+    companion.canWrite = [](const QString&) { return true; };
+    companion.emptyTmp = false;
+    const QString firstId = first.sessionId();
+    const PortablePaths& tool = PortablePaths::init(companion);
+    EXPECT_NE(tool.sessionId(), firstId);
+    EXPECT_TRUE(QFile::exists(root + "/" + deadId + "/drop-x/doc.docx"));
+    // The replaced instance ended its session and took its folder with it.
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_FALSE(tool.isSessionAlive(firstId));
+
+    const PortablePaths& second = init(true);
+    QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected{liveId, second.sessionId()};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFile::exists(root + "/" + liveId + "/lo-abc/in.html"));
+    EXPECT_TRUE(second.isSessionAlive(liveId));
+    EXPECT_FALSE(second.isSessionAlive(deadId));
+    EXPECT_FALSE(second.isSessionAlive(QStringLiteral("../") + liveId));
     EXPECT_TRUE(QFileInfo(base).isDir());
+
+    liveLock.reset();
+    EXPECT_FALSE(second.isSessionAlive(liveId));
 }
 
 TEST_F(PathsFixture, UseBeforeInitIsAStateError)
