@@ -5,7 +5,12 @@
 #include "portablepaths.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,9 +26,25 @@ std::unique_ptr<RecentFilesService> g_instance;
 const QDateTime kNoDate(QDate(2000, 1, 1), QTime(0, 0));
 
 // Throws filesystem_error when the system cannot tell.
-bool fileExists(const QString& path)
+bool systemFileExists(const QString& path)
 {
     return std::filesystem::exists(fsPath(path));
+}
+
+RecentFilesService::ExistenceCheck& existenceCheck()
+{
+    static RecentFilesService::ExistenceCheck check = systemFileExists;
+    return check;
+}
+
+// A file the system cannot tell about is as good as missing to the user.
+bool fileExists(const QString& path)
+{
+    try {
+        return existenceCheck()(path);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 QList<RecentFile> loadList(const QString& file)
@@ -43,7 +64,8 @@ QList<RecentFile> loadList(const QString& file)
                                          Qt::ISODateWithMs);
         r.openedAt = when.isValid() ? when : kNoDate;
         r.pinned = e.contains("pinned") && e["pinned"].is_boolean() && e["pinned"].get<bool>();
-        r.exists = fileExists(r.path);
+        // Known once the background check answers.
+        r.exists = true;
         items << r;
     }
     return items;
@@ -84,7 +106,63 @@ RecentFilesService& RecentFilesService::init(const QString& file)
 {
     const QString path = file.isEmpty() ? PortablePaths::instance().recentsFile() : file;
     g_instance.reset(new RecentFilesService(path, sortedAndCapped(loadList(path))));
+    g_instance->checkExistence();
     return *g_instance;
+}
+
+void RecentFilesService::setExistenceCheck(ExistenceCheck check)
+{
+    existenceCheck() = check ? std::move(check) : ExistenceCheck(systemFileExists);
+}
+
+void RecentFilesService::checkExistence()
+{
+    const quint64 round = ++m_round;
+    m_unanswered.clear();
+    for (const RecentFile& r : std::as_const(m_items))
+        m_unanswered.insert(r.path);
+    if (m_unanswered.isEmpty())
+        return;
+    // One plain thread per entry, left to itself: a call stuck in the kernel on a dead mount
+    // cannot be cancelled, and must neither hold a pool thread nor the program's exit.
+    const QPointer<RecentFilesService> self(this);
+    const ExistenceCheck check = existenceCheck();
+    for (const QString& path : std::as_const(m_unanswered)) {
+        std::thread([self, path, check, round] {
+            bool exists = false;
+            try {
+                exists = check(path);
+            } catch (const std::exception&) {
+                exists = false;
+            }
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, path, exists, round] {
+                if (self)
+                    self->existenceKnown(path, exists, round);
+            });
+        }).detach();
+    }
+    QTimer::singleShot(kExistenceDeadlineMs, this, [this, round] {
+        if (round != m_round || m_unanswered.isEmpty())
+            return;
+        // What has not answered by now is not reachable now.
+        for (RecentFile& r : m_items) {
+            if (m_unanswered.contains(r.path))
+                r.exists = false;
+        }
+        m_unanswered.clear();
+        emit changed();
+    });
+}
+
+void RecentFilesService::existenceKnown(const QString& path, bool exists, quint64 round)
+{
+    if (round != m_round || !m_unanswered.remove(path))
+        return;
+    for (RecentFile& r : m_items) {
+        if (r.path == path)
+            r.exists = exists;
+    }
+    emit changed();
 }
 
 bool RecentFilesService::isInitialized()

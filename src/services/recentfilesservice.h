@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <QList>
+#include <QSet>
+
+#include <functional>
 
 namespace orvel {
 
@@ -29,8 +32,17 @@ class RecentFilesService final : public QObject
 public:
     static constexpr int kCapacity = 30;
 
-    // Loads the list (file defaults to PortablePaths::recentsFile) without writing it back.
+    // Loads the list (file defaults to PortablePaths::recentsFile) without writing it back,
+    // then checks which files exist off the UI thread: entries count as present until their
+    // check answers, and one that cannot answer within kExistenceDeadlineMs (a dead network
+    // mount, a folder it may not read) becomes not found.
     static RecentFilesService& init(const QString& file = {});
+    static constexpr int kExistenceDeadlineMs = 2000;
+    // True once every entry loaded has its answer (or the deadline passed).
+    bool existenceChecked() const { return m_unanswered.isEmpty(); }
+    // How existence is checked; throws when it cannot tell. Replaced only by tests.
+    using ExistenceCheck = std::function<bool(const QString&)>;
+    static void setExistenceCheck(ExistenceCheck check);
     static bool isInitialized();
     // Throws std::logic_error before init.
     static RecentFilesService& instance();
@@ -56,9 +68,14 @@ signals:
 private:
     RecentFilesService(QString file, QList<RecentFile> items);
     void save();
+    void checkExistence();
+    void existenceKnown(const QString& path, bool exists, quint64 round);
 
     QString m_file;
     QList<RecentFile> m_items;
+    // Paths of the loaded list whose check has not answered yet.
+    QSet<QString> m_unanswered;
+    quint64 m_round = 0;
 };
 
 } // namespace orvel

@@ -3,8 +3,15 @@
 #include "jsonstore.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +66,9 @@ TEST_F(RecentsFixture, LoadingSkipsBadElementsAndSorts)
                   {"path": "/nowhere/pin.docx", "openedAt": "2020-01-01T10:00:00", "pinned": true}])")
                   .arg(here)
                   .toUtf8());
-    const QList<RecentFile> items = RecentFilesService::init(file).items();
+    RecentFilesService& service = RecentFilesService::init(file);
+    ASSERT_TRUE(orvel::test::waitUntil([&] { return service.existenceChecked(); }));
+    const QList<RecentFile> items = service.items();
     EXPECT_EQ(paths(items), (QStringList{"pin.docx", "here.txt", "pinned.docx", "old.docx"}));
     EXPECT_TRUE(items[1].exists);
     EXPECT_FALSE(items[0].exists);
@@ -138,4 +147,43 @@ TEST(RecentFiles, UseBeforeInitIsAStateError)
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "RecentFilesService.init() n'a pas été appelé.");
     }
+}
+
+// A file whose existence the system cannot tell (a folder it may not read, a network share that
+// no longer answers) must neither fail nor hold up the start: it shows as not found.
+TEST_F(RecentsFixture, AnUnanswerableEntryLoadsAsNotFoundWithoutBlocking)
+{
+    writeEntries(3, false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    RecentFilesService::setExistenceCheck([release](const QString& path) -> bool {
+        if (path.endsWith(QStringLiteral("a0.odt"))) {
+            // A dead mount: the call never comes back while the test runs.
+            while (!*release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return true;
+        }
+        if (path.endsWith(QStringLiteral("a1.odt")))
+            throw std::filesystem::filesystem_error(
+                "status", std::make_error_code(std::errc::permission_denied));
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    RecentFilesService& service = RecentFilesService::init(file);
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(service.items().size(), 3);
+    QSignalSpy changes(&service, &RecentFilesService::changed);
+    ASSERT_TRUE(orvel::test::waitUntil([&] { return service.existenceChecked(); },
+                                       RecentFilesService::kExistenceDeadlineMs + 3000));
+    const QList<RecentFile> items = service.items();
+    EXPECT_EQ(paths(items), (QStringList{"a0.odt", "a1.odt", "a2.odt"}));
+    EXPECT_FALSE(items[0].exists);
+    EXPECT_FALSE(items[1].exists);
+    EXPECT_TRUE(items[2].exists);
+    EXPECT_GE(changes.count(), 1);
+    // A late answer changes nothing.
+    *release = true;
+    RecentFilesService::setExistenceCheck({});
+    QTest::qWait(50);
+    EXPECT_FALSE(service.items()[0].exists);
 }
