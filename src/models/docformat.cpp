@@ -65,6 +65,13 @@ QString label(DocFormat f)
     return QString::fromLatin1(row(f).label);
 }
 
+const std::array<DocFormat, 5>& saveAsChoices()
+{
+    static const std::array<DocFormat, 5> formats{DocFormat::orvel, DocFormat::docx,
+                                                  DocFormat::odt, DocFormat::pdf, DocFormat::txt};
+    return formats;
+}
+
 bool canSave(DocFormat f)
 {
     return row(f).canSave;

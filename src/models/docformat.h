@@ -10,6 +10,14 @@ namespace orvel {
 // The document formats the program knows, in their fixed order.
 enum class DocFormat { docx, odt, doc, rtf, pdf, txt, html, orvel };
 
+// Where and how a document is to be written.
+struct SaveTarget
+{
+    QString path;
+    DocFormat format;
+    bool operator==(const SaveTarget&) const = default;
+};
+
 namespace DocFormats {
 
 const std::array<DocFormat, 8>& all();
@@ -20,6 +28,9 @@ QString extension(DocFormat f);
 // Type label shown in the save dialog's filter, the same in both languages.
 QString label(DocFormat f);
 bool canSave(DocFormat f);
+// What Save as offers, in the order of its choices: the native package, Word, OpenDocument,
+// PDF (an export: the document keeps its own file) and plain text.
+const std::array<DocFormat, 5>& saveAsChoices();
 bool needsLibreOffice(DocFormat f);
 // 0xAARRGGBB
 quint32 colorValue(DocFormat f);

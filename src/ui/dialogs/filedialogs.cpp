@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace orvel::FileDialogs {
 
 namespace {
@@ -69,6 +71,42 @@ std::optional<QString> saveDocument(QWidget* parent, DocFormat format, const QSt
     if (file.isEmpty())
         return std::nullopt;
     return withExtension(file, format);
+}
+
+SaveTarget targetFor(const QString& chosenPath, DocFormat selected)
+{
+    const auto named = DocFormats::fromPath(chosenPath);
+    const auto& offered = DocFormats::saveAsChoices();
+    if (named && std::find(offered.begin(), offered.end(), *named) != offered.end())
+        return SaveTarget{chosenPath, *named};
+    return SaveTarget{withExtension(chosenPath, selected), selected};
+}
+
+std::optional<SaveTarget> saveDocumentAs(QWidget* parent, DocFormat preferred,
+                                         const QString& initialFolder, const QString& suggestedName)
+{
+    QStringList filters;
+    QString selectedFilter;
+    for (DocFormat f : DocFormats::saveAsChoices()) {
+        const QString filter = nameFilter(DocFormats::label(f), {DocFormats::extension(f)});
+        filters << filter;
+        if (f == preferred)
+            selectedFilter = filter;
+    }
+    const QString folder = usableFolder(initialFolder);
+    const QString proposal = suggestedName + QLatin1Char('.') + DocFormats::extension(preferred);
+    const QString start = folder.isEmpty() ? proposal : QDir(folder).filePath(proposal);
+    const QString file = QFileDialog::getSaveFileName(parent, QString(), start,
+                                                      filters.join(QStringLiteral(";;")),
+                                                      &selectedFilter);
+    if (file.isEmpty())
+        return std::nullopt;
+    DocFormat selected = preferred;
+    for (std::size_t i = 0; i < DocFormats::saveAsChoices().size(); ++i) {
+        if (filters[int(i)] == selectedFilter)
+            selected = DocFormats::saveAsChoices()[i];
+    }
+    return targetFor(file, selected);
 }
 
 } // namespace orvel::FileDialogs
