@@ -42,12 +42,21 @@ std::optional<Json> readJsonTolerant(const QString& file)
         diag(QStringLiteral("%1 ignoré (JSON invalide : %2).")
                  .arg(file, QString::fromLocal8Bit(e.what())));
         try {
-            fs::rename(p, fsPath(file + QStringLiteral(".corrompu")));
+            setAsideAsDamaged(file);
         } catch (const fs::filesystem_error& re) {
             diag(QStringLiteral("Impossible de mettre de côté %1 : %2").arg(file, localMessage(re)));
         }
         return std::nullopt;
     }
+}
+
+QString setAsideAsDamaged(const QString& file)
+{
+    QString target = file + QStringLiteral(".corrompu");
+    for (int n = 2; fs::exists(fsPath(target)); ++n)
+        target = file + QStringLiteral("-%1.corrompu").arg(n);
+    fs::rename(fsPath(file), fsPath(target));
+    return target;
 }
 
 } // namespace orvel

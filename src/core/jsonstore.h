@@ -15,5 +15,8 @@ void writeJsonAtomic(const QString& file, const Json& value);
 // The decoded value, or nothing when the file is missing, unreadable or not valid JSON. A file
 // that is not valid JSON is set aside as <file>.corrompu.
 std::optional<Json> readJsonTolerant(const QString& file);
+// Renames a damaged file to <file>.corrompu (<file>-2.corrompu, … when taken): kept for the
+// user, never overwritten. Gives the new name; throws std::filesystem::filesystem_error.
+QString setAsideAsDamaged(const QString& file);
 
 } // namespace orvel

@@ -261,6 +261,16 @@ QString S::exportDone(const QString& path) const
     return fill(text(QStringLiteral("exportDone")), {{QLatin1StringView("path"), path}});
 }
 
+QString S::recoveryDamaged(const QString& files) const
+{
+    return fill(text(QStringLiteral("recoveryDamaged")), {{QLatin1StringView("files"), files}});
+}
+
+QString S::recoveryCorrupt(const QString& title) const
+{
+    return fill(text(QStringLiteral("recoveryCorrupt")), {{QLatin1StringView("title"), title}});
+}
+
 QString S::pdfModeIntro(const QString& fileName) const
 {
     return fill(text(QStringLiteral("pdfModeIntro")), {{QLatin1StringView("name"), fileName}});

@@ -121,6 +121,9 @@ public:
     // extension includes its dot, e.g. ".doc".
     QString formatNotSavable(const QString& extension) const;
     QString exportDone(const QString& path) const;
+    // files: one path per line.
+    QString recoveryDamaged(const QString& files) const;
+    QString recoveryCorrupt(const QString& title) const;
     QString pdfModeIntro(const QString& fileName) const;
     QString saveChangesQuestion(const QString& title) const;
     QString dataErrorMessage(const QString& path, const QString& reason) const;

@@ -240,10 +240,20 @@ QCoro::Task<void> AppController::applySettingsToEditor()
 void AppController::updateSettings(const std::function<AppSettings(const AppSettings&)>& change)
 {
     const AppSettings before = settings();
-    SettingsService::instance().update(change);
+    std::exception_ptr failure;
+    try {
+        SettingsService::instance().update(change);
+    } catch (...) {
+        // The new record is in effect even when it could not be written.
+        failure = std::current_exception();
+    }
     const AppSettings& after = settings();
     if (after.defaultFont != before.defaultFont || after.defaultFontSize != before.defaultFontSize)
         send(QStringLiteral("setDefaultFont"), fontRecord(after));
+    if (after.autosaveSeconds != before.autosaveSeconds && m_doc)
+        m_doc->startAutosave();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void AppController::report(const QString& what, std::exception_ptr error)

@@ -1,6 +1,7 @@
 #include "documentcontroller.h"
 
 #include "appcontroller.h"
+#include "autosaveservice.h"
 #include "diagnostics.h"
 #include "documentexception.h"
 #include "documentservice.h"
@@ -11,6 +12,7 @@
 #include "printexception.h"
 #include "printservice.h"
 #include "recentfilesservice.h"
+#include "settingsservice.h"
 #include "userdecisions.h"
 #include "worker.h"
 
@@ -43,13 +45,23 @@ ProgressCallback progressTo(const std::shared_ptr<ProgressReport>& progress)
     };
 }
 
+QCoro::Task<std::optional<AutosaveSnapshot>> noSnapshot()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
 
 DocumentController::DocumentController(AppController& app, QObject* parent)
     : QObject(parent)
     , m_app(app)
 {
-    connect(&app.bridge(), &EditorBridge::dirtyChanged, this, &DocumentController::changed);
+    connect(&app.bridge(), &EditorBridge::dirtyChanged, this, [this] {
+        // Typing into the empty page makes a new, untitled document worth protecting.
+        if (isDirty() && !m_hasDocument)
+            m_hasDocument = true;
+        emit changed();
+    });
 }
 
 DocumentController::~DocumentController() = default;
@@ -212,7 +224,16 @@ QCoro::Task<bool> DocumentController::openDroppedFlow(QString name, QByteArray b
         fileName = QStringLiteral("document");
     const QString file = QDir(folder).filePath(fileName);
     writeFileFlushed(file, bytes);
-    co_return co_await openFlow(file);
+    if (!co_await openFlow(file))
+        co_return false;
+    // The copy goes with this session: the document has no file of its own yet, so Save asks
+    // where to put it.
+    if (m_path && isWorkingFile(*m_path)) {
+        m_path.reset();
+        m_format.reset();
+        emit changed();
+    }
+    co_return true;
 }
 
 QCoro::Task<void> DocumentController::load(LoadedDocument document)
@@ -235,6 +256,7 @@ QCoro::Task<void> DocumentController::load(LoadedDocument document)
         m_title = document.title();
     m_page = document.pageSetup;
     m_hasDocument = true;
+    discardSnapshot();
     emit changed();
     m_app.closeBackstage();
     QTimer::singleShot(300, this, [this] { m_app.bridge().focusEditor(); });
@@ -265,6 +287,7 @@ QCoro::Task<bool> DocumentController::saveFlow(bool interactive)
         const auto progress = showProgress(S::current().saving());
         co_await write(path, *m_format, progress);
         co_await m_life(m_app.bridge().markClean());
+        discardSnapshot();
         addRecent(path);
     } catch (...) {
         failure = std::current_exception();
@@ -307,14 +330,55 @@ QCoro::Task<bool> DocumentController::saveAsFlow(DocFormat format,
     const auto chosen = co_await produceAndPick(format, initialDirectory);
     if (!chosen)
         co_return false;
-    m_path = *chosen;
-    m_format = format;
-    m_title = QFileInfo(*chosen).completeBaseName();
     co_await m_life(m_app.bridge().markClean());
-    addRecent(*chosen);
-    rememberFolder(*chosen);
+    becomeSavedAs(SaveTarget{*chosen, format});
+    co_return true;
+}
+
+void DocumentController::becomeSavedAs(const SaveTarget& target)
+{
+    m_path = target.path;
+    m_format = target.format;
+    m_title = QFileInfo(target.path).completeBaseName();
+    m_hasDocument = true;
+    discardSnapshot();
+    addRecent(target.path);
+    rememberFolder(target.path);
     emit changed();
     m_app.closeBackstage();
+}
+
+QCoro::Task<bool> DocumentController::saveAs(std::optional<QString> initialDirectory)
+{
+    co_return co_await guarded(saveAsChosenFlow(initialDirectory));
+}
+
+QCoro::Task<bool> DocumentController::saveAsChosenFlow(std::optional<QString> initialDirectory)
+{
+    // Lets the frame that asked finish drawing before the system dialog opens.
+    co_await m_life(QCoro::sleepFor(std::chrono::milliseconds(0)));
+    if (!decisions().canAsk())
+        co_return false;
+    const auto& offered = DocFormats::saveAsChoices();
+    DocFormat preferred = DocFormat::docx;
+    if (m_format && std::find(offered.begin(), offered.end(), *m_format) != offered.end())
+        preferred = *m_format;
+    const auto target = decisions().pickSaveTarget(preferred, saveFolder(initialDirectory),
+                                                   suggestedName(m_path, title()));
+    if (!target)
+        co_return false;
+    {
+        const auto progress = showProgress(S::current().saving());
+        co_await write(target->path, target->format, progress);
+    }
+    if (target->format == DocFormat::pdf) {
+        // An export: the document keeps its own file and stays as it was.
+        rememberFolder(target->path);
+        co_await announceExport(target->path);
+        co_return false;
+    }
+    co_await m_life(m_app.bridge().markClean());
+    becomeSavedAs(*target);
     co_return true;
 }
 
@@ -329,11 +393,25 @@ QCoro::Task<bool> DocumentController::exportFlow(std::optional<QString> initialD
     if (!chosen)
         co_return false;
     rememberFolder(*chosen);
-    if (decisions().canAsk()) {
-        const S s = S::current();
-        co_await m_life(decisions().information(s.exportDone(*chosen), s.exportDoneTitle()));
-    }
+    co_await announceExport(*chosen);
     co_return true;
+}
+
+QCoro::Task<void> DocumentController::announceExport(QString path)
+{
+    if (!decisions().canAsk())
+        co_return;
+    const S s = S::current();
+    co_await m_life(decisions().information(s.exportDone(path), s.exportDoneTitle()));
+}
+
+QString DocumentController::saveFolder(const std::optional<QString>& initialDirectory) const
+{
+    if (initialDirectory)
+        return *initialDirectory;
+    if (m_path && !isWorkingFile(*m_path))
+        return QFileInfo(*m_path).absolutePath();
+    return m_app.settings().lastDirectory.value_or(QString());
 }
 
 QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
@@ -342,13 +420,7 @@ QCoro::Task<std::optional<QString>> DocumentController::produceAndPick(
     // Lets the frame that asked finish drawing before the system dialog opens.
     co_await m_life(QCoro::sleepFor(std::chrono::milliseconds(0)));
     const QString suggested = suggestedName(m_path, title());
-    QString folder;
-    if (initialDirectory)
-        folder = *initialDirectory;
-    else if (m_path)
-        folder = QFileInfo(*m_path).absolutePath();
-    else
-        folder = m_app.settings().lastDirectory.value_or(QString());
+    const QString folder = saveFolder(initialDirectory);
     if (!decisions().canAsk())
         co_return std::nullopt;
     const auto chosen = decisions().pickSaveFile(format, folder, suggested);
@@ -457,6 +529,7 @@ QCoro::Task<bool> DocumentController::closeFlow()
     m_title.reset();
     m_page = PageSetup{};
     m_hasDocument = false;
+    discardSnapshot();
     emit changed();
     m_app.openBackstage(BackstagePage::home);
     co_return true;
@@ -476,6 +549,7 @@ QCoro::Task<bool> DocumentController::confirmDiscardFlow()
     case SaveChoice::save:
         co_return co_await saveFlow(false);
     case SaveChoice::discard:
+        discardSnapshot();
         co_return true;
     case SaveChoice::cancel:
         break;
@@ -526,9 +600,115 @@ void DocumentController::addRecent(const QString& path)
     }
 }
 
+AutosaveService& DocumentController::autosave() const
+{
+    return AutosaveService::instance();
+}
+
+void DocumentController::discardSnapshot()
+{
+    if (PortablePaths::isInitialized())
+        autosave().discardCurrent();
+}
+
+void DocumentController::startAutosave()
+{
+    if (!PortablePaths::isInitialized())
+        return;
+    const int seconds =
+        SettingsService::isInitialized() ? m_app.settings().autosaveSeconds : 60;
+    autosave().start([this, life = m_life]() -> QCoro::Task<std::optional<AutosaveSnapshot>> {
+        if (!life.alive())
+            return noSnapshot();
+        return autosaveSnapshot();
+    }, seconds);
+}
+
+QCoro::Task<std::optional<AutosaveSnapshot>> DocumentController::autosaveSnapshot()
+{
+    if (!isDirty() || !m_hasDocument || m_app.status() != EditorStatus::ready)
+        co_return std::nullopt;
+    const QString html = co_await m_life(m_app.bridge().getHtml());
+    AutosaveSnapshot snapshot;
+    snapshot.html = html;
+    snapshot.page = m_page;
+    if (m_path && !isWorkingFile(*m_path))
+        snapshot.originalPath = m_path;
+    snapshot.title = title();
+    co_return snapshot;
+}
+
+QCoro::Task<void> DocumentController::finishAutosave()
+{
+    if (!PortablePaths::isInitialized())
+        co_return;
+    AutosaveService& service = autosave();
+    service.stop();
+    co_await service.idle();
+    service.discardCurrent();
+}
+
+QCoro::Task<void> DocumentController::checkRecoveries()
+{
+    co_await guarded(recoverFlow());
+}
+
+QCoro::Task<bool> DocumentController::recoverFlow()
+{
+    if (!PortablePaths::isInitialized())
+        co_return false;
+    AutosaveService* service = &autosave();
+    auto scanning = onWorker([service] { return service->pendingRecoveries(); });
+    RecoveryScan scan = co_await m_life(std::move(scanning));
+    if (!decisions().canAsk())
+        co_return false;
+    const S s = S::current();
+    if (!scan.setAside.isEmpty())
+        co_await m_life(decisions().error(s.recoveryDamaged(scan.setAside.join(QLatin1Char('\n')))));
+    while (!scan.entries.empty()) {
+        const RecoveryChoice choice = co_await m_life(decisions().chooseRecovery(scan.entries));
+        if (choice.action == RecoveryChoice::Action::discardAll) {
+            for (const AutosaveEntry& entry : scan.entries)
+                service->remove(entry);
+            co_return false;
+        }
+        if (choice.action != RecoveryChoice::Action::restore || !choice.entry)
+            co_return false;
+        const AutosaveEntry entry = *choice.entry;
+        LoadedDocument document;
+        bool damaged = false;
+        try {
+            document = service->restore(entry);
+        } catch (const DocumentException&) {
+            damaged = true;
+        }
+        if (damaged) {
+            // Kept for the user, never offered again.
+            service->setAside(entry);
+            std::erase(scan.entries, entry);
+            co_await m_life(decisions().error(s.recoveryCorrupt(entry.title)));
+            continue;
+        }
+        co_await load(document);
+        // Removed only once this session has its own snapshot, a save or a discard.
+        service->adopt(entry);
+        m_path = entry.originalPath && !isWorkingFile(*entry.originalPath)
+                     ? entry.originalPath
+                     : std::nullopt;
+        m_format = m_path ? DocFormats::fromPath(*m_path) : std::nullopt;
+        m_title = entry.title;
+        m_app.bridge().setDirty(true);
+        emit changed();
+        co_return true;
+    }
+    co_return false;
+}
+
 void DocumentController::dispose()
 {
     disconnect(&m_app.bridge(), nullptr, this, nullptr);
+    if (PortablePaths::isInitialized())
+        autosave().stop();
 }
 
 } // namespace orvel

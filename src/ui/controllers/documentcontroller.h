@@ -17,6 +17,8 @@
 namespace orvel {
 
 class AppController;
+class AutosaveService;
+struct AutosaveSnapshot;
 class ProgressReport;
 class UserDecisions;
 
@@ -46,12 +48,23 @@ public:
     QCoro::Task<void> load(LoadedDocument document);
     QCoro::Task<bool> save(bool interactive = true);
     QCoro::Task<bool> saveAsFormat(DocFormat format, std::optional<QString> initialDirectory = {});
+    // Save as with the format chosen in the save dialog (PDF is an export: gives false).
+    QCoro::Task<bool> saveAs(std::optional<QString> initialDirectory = {});
     QCoro::Task<void> exportPdf(std::optional<QString> initialDirectory = {});
     QCoro::Task<void> printDocument();
     QCoro::Task<void> printPreview();
     QCoro::Task<void> closeDocument();
     QCoro::Task<bool> confirmDiscard();
     QCoro::Task<void> applyPage(PageSetup page);
+    // Offers the documents an interrupted session left; a restored one becomes the open,
+    // unsaved document.
+    QCoro::Task<void> checkRecoveries();
+    // (Re)starts the autosave with the interval of the settings.
+    void startAutosave();
+    // The end of work: no more snapshots, the one in progress finished, this session's
+    // snapshot removed.
+    QCoro::Task<void> finishAutosave();
+    AutosaveService& autosave() const;
     void dispose();
 
     // Pure parts of the flows.
@@ -69,6 +82,10 @@ private:
     QCoro::Task<bool> openDroppedFlow(QString name, QByteArray bytes);
     QCoro::Task<bool> saveFlow(bool interactive);
     QCoro::Task<bool> saveAsFlow(DocFormat format, std::optional<QString> initialDirectory);
+    QCoro::Task<bool> saveAsChosenFlow(std::optional<QString> initialDirectory);
+    QCoro::Task<void> announceExport(QString path);
+    void becomeSavedAs(const SaveTarget& target);
+    QString saveFolder(const std::optional<QString>& initialDirectory) const;
     QCoro::Task<bool> exportFlow(std::optional<QString> initialDirectory);
     QCoro::Task<bool> printFlow();
     QCoro::Task<bool> previewFlow();
@@ -83,6 +100,9 @@ private:
     QCoro::Task<bool> printFile(QString pdfFile, QString title);
     std::function<void()> previewPrintAction(const QString& pdfFile, const QString& title);
     QCoro::Task<bool> proposeDocx();
+    QCoro::Task<bool> recoverFlow();
+    QCoro::Task<std::optional<AutosaveSnapshot>> autosaveSnapshot();
+    void discardSnapshot();
     // A path inside the program's temporary folder (dropped files, conversions).
     static bool isWorkingFile(const QString& path);
     void rememberFolder(const QString& path);

@@ -49,6 +49,11 @@ QCoro::Task<void> NoDecisions::printPreview(QString, std::function<void()>)
     return nothing();
 }
 
+QCoro::Task<RecoveryChoice> NoDecisions::chooseRecovery(std::vector<AutosaveEntry>)
+{
+    co_return RecoveryChoice{};
+}
+
 QCoro::Task<std::optional<double>> NoDecisions::askZoom(double)
 {
     co_return std::nullopt;

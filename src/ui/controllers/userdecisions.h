@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autosaveservice.h"
 #include "docformat.h"
 #include "docstats.h"
 #include "loadeddocument.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPrinter;
 
@@ -22,6 +24,15 @@ class ProgressReport
 public:
     virtual ~ProgressReport() = default;
     virtual void setText(const QString& text) = 0;
+};
+
+// The answer to the recovery question.
+struct RecoveryChoice
+{
+    enum class Action { later, restore, discardAll };
+    Action action = Action::later;
+    // The entry to restore.
+    std::optional<AutosaveEntry> entry;
 };
 
 // Everything the controllers ask the user. The window installs its dialogs; tests install their
@@ -51,12 +62,20 @@ public:
     // Where to save in format, with the format's extension; nothing when cancelled.
     virtual std::optional<QString> pickSaveFile(DocFormat format, QString folder,
                                                 QString suggestedName) = 0;
+    // Where to save and in which of the Save as formats (preferred proposed); nothing when
+    // cancelled.
+    virtual std::optional<SaveTarget> pickSaveTarget(DocFormat preferred, QString folder,
+                                                    QString suggestedName) = 0;
     // The printer set up as the user chose for a document of pageCount pages; nothing when
     // cancelled.
     virtual QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString title,
                                                                  int pageCount) = 0;
     // Shows the PDF with a print button that calls print; completes when closed.
     virtual QCoro::Task<void> printPreview(QString pdfFile, std::function<void()> print) = 0;
+
+    // Which of the documents left by an interrupted session to restore (entries newest first),
+    // or all of them to delete; closing gives later.
+    virtual QCoro::Task<RecoveryChoice> chooseRecovery(std::vector<AutosaveEntry> entries) = 0;
 
     // The zoom factor chosen from current; nothing when cancelled.
     virtual QCoro::Task<std::optional<double>> askZoom(double current) = 0;
@@ -80,8 +99,13 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<SaveTarget> pickSaveTarget(DocFormat, QString, QString) override
+    {
+        return std::nullopt;
+    }
     QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString, int) override;
     QCoro::Task<void> printPreview(QString, std::function<void()>) override;
+    QCoro::Task<RecoveryChoice> chooseRecovery(std::vector<AutosaveEntry>) override;
     QCoro::Task<std::optional<double>> askZoom(double) override;
     QCoro::Task<void> showStatistics(DocStats) override;
 };

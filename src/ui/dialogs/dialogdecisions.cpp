@@ -124,6 +124,15 @@ std::optional<QString> DialogDecisions::pickSaveFile(DocFormat format, QString f
     return FileDialogs::saveDocument(host, format, folder, suggestedName);
 }
 
+std::optional<SaveTarget> DialogDecisions::pickSaveTarget(DocFormat preferred, QString folder,
+                                                         QString suggestedName)
+{
+    QWidget* host = context();
+    if (!host)
+        return std::nullopt;
+    return FileDialogs::saveDocumentAs(host, preferred, folder, suggestedName);
+}
+
 QCoro::Task<std::shared_ptr<QPrinter>> DialogDecisions::choosePrinter(QString title,
                                                                       int pageCount)
 {
@@ -140,6 +149,45 @@ QCoro::Task<void> DialogDecisions::printPreview(QString pdfFile, std::function<v
     colors.accentLight = OvColors::blueLight();
     colors.workspace = OvPalette::of(host).workspace;
     return showPrintPreview(host->window(), pdfFile, std::move(print), colors);
+}
+
+namespace {
+
+// Not a coroutine: the delete callback is a lambda, which GCC 12 mishandles as a coroutine's
+// by-value argument when built inside another coroutine.
+QCoro::Task<std::optional<RecoveryEntry>> openRecoveryDialog(QWidget* host,
+                                                             std::vector<RecoveryEntry> rows,
+                                                             std::shared_ptr<bool> deleteAll)
+{
+    return showRecoveryDialog(host, std::move(rows),
+                              [deleteAll](const RecoveryEntry&) { *deleteAll = true; });
+}
+
+} // namespace
+
+QCoro::Task<RecoveryChoice> DialogDecisions::chooseRecovery(std::vector<AutosaveEntry> entries)
+{
+    QWidget* host = context();
+    if (!host)
+        co_return RecoveryChoice{};
+    std::vector<RecoveryEntry> rows;
+    for (const AutosaveEntry& e : entries)
+        rows.push_back(RecoveryEntry{e.id, e.title, e.savedAt, e.originalPath});
+    const auto deleteAll = std::make_shared<bool>(false);
+    auto dialog = openRecoveryDialog(host, std::move(rows), deleteAll);
+    const std::optional<RecoveryEntry> chosen = co_await std::move(dialog);
+    RecoveryChoice choice;
+    if (*deleteAll) {
+        choice.action = RecoveryChoice::Action::discardAll;
+    } else if (chosen) {
+        for (const AutosaveEntry& e : entries) {
+            if (e.id == chosen->id)
+                choice.entry = e;
+        }
+        if (choice.entry)
+            choice.action = RecoveryChoice::Action::restore;
+    }
+    co_return choice;
 }
 
 QCoro::Task<std::optional<double>> DialogDecisions::askZoom(double current)

@@ -28,8 +28,11 @@ public:
     std::optional<QString> pickDocument(QString folder, QString title) override;
     std::optional<QString> pickSaveFile(DocFormat format, QString folder,
                                         QString suggestedName) override;
+    std::optional<SaveTarget> pickSaveTarget(DocFormat preferred, QString folder,
+                                             QString suggestedName) override;
     QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString title, int pageCount) override;
     QCoro::Task<void> printPreview(QString pdfFile, std::function<void()> print) override;
+    QCoro::Task<RecoveryChoice> chooseRecovery(std::vector<AutosaveEntry> entries) override;
     QCoro::Task<std::optional<double>> askZoom(double current) override;
     QCoro::Task<void> showStatistics(DocStats stats) override;
 

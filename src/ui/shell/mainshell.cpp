@@ -324,6 +324,8 @@ MainShell::MainShell(AppController::Options options, QWidget* window)
         app->launch(app->doc().openDropped(file.name, file.bytes));
     });
     connect(bridge, &EditorBridge::openLink, this, &MainShell::openLink);
+    if (QWebEngineView* view = bridge->view())
+        watchPageDrops(view);
     connect(app, &AppController::rebuildRequested, this, [this] {
         // After the current frame, like every other rebuild.
         QTimer::singleShot(0, this, &MainShell::rebuild);
@@ -455,7 +457,7 @@ bool MainShell::runAction(const QString& name)
 void MainShell::backstageRequested()
 {
     // Until the backstage pages exist, their file actions run directly: the system's open
-    // dialog, a save as Word document, a new blank document.
+    // dialog, its save dialog with every format, a new blank document.
     const auto page = m_app->backstage();
     if (!page)
         return;
@@ -470,7 +472,7 @@ void MainShell::backstageRequested()
     case BackstagePage::saveAs:
         QTimer::singleShot(0, this, [app] {
             app->closeBackstage();
-            app->launch(app->doc().saveAsFormat(DocFormat::docx));
+            app->launch(app->doc().saveAs());
         });
         break;
     case BackstagePage::newDoc:
@@ -523,6 +525,7 @@ QCoro::Task<void> MainShell::startUp()
     const FlowGuard life(this);
     AppController* app = m_app.get();
     app->attachEditor();
+    app->doc().startAutosave();
     bool attached = true;
     try {
         co_await life(app->attachEditor());
@@ -530,6 +533,8 @@ QCoro::Task<void> MainShell::startUp()
         attached = false;
     }
     if (attached) {
+        co_await life(app->doc().checkRecoveries());
+        // A restored document takes the place of the one named on the command line.
         const auto path = app->initialPath();
         if (path && QFileInfo(*path).isFile() && !app->doc().hasDocument())
             co_await life(app->doc().open(*path));
@@ -545,7 +550,71 @@ bool MainShell::eventFilter(QObject* watched, QEvent* event)
         m_app->launch(closeWindow());
         return true;
     }
+    if (watched != m_window) {
+        // The web view draws through a child it creates later.
+        if (event->type() == QEvent::ChildAdded) {
+            auto* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                watchPageDrops(static_cast<QWidget*>(child));
+        }
+        if (pageDragEvent(event))
+            return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainShell::watchPageDrops(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        watchPageDrops(child);
+}
+
+std::optional<QString> MainShell::firstLocalFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    }
+    return std::nullopt;
+}
+
+bool MainShell::pageDragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!firstLocalFile(drag->mimeData()))
+            return false;
+        drag->acceptProposedAction();
+        if (m_dropHint) {
+            m_dropHint->setGeometry(rect());
+            m_dropHint->show();
+            m_dropHint->raise();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        if (m_dropHint)
+            m_dropHint->hide();
+        return false;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const auto file = firstLocalFile(drop->mimeData());
+        if (!file)
+            return false;
+        if (m_dropHint)
+            m_dropHint->hide();
+        drop->acceptProposedAction();
+        m_app->launch(m_app->doc().open(*file));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 QCoro::Task<void> MainShell::closeWindow()
@@ -559,6 +628,8 @@ QCoro::Task<void> MainShell::closeWindow()
         m_closing = false;
         co_return;
     }
+    // Nothing is written after this: the snapshot goes once the last one has landed.
+    co_await life(m_app->doc().finishAutosave());
     if (m_window)
         m_window->hide();
     m_exit();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QMimeData;
 class QVBoxLayout;
 
 namespace orvel {
@@ -71,6 +72,11 @@ private:
     QCoro::Task<void> closeWindow();
     void openLink(const QString& href);
     void backstageRequested();
+    // Files dragged from the file manager over the page: handled here, where their real path
+    // is known, instead of reaching the page as bare bytes.
+    void watchPageDrops(QWidget* widget);
+    bool pageDragEvent(QEvent* event);
+    static std::optional<QString> firstLocalFile(const QMimeData* data);
 
     std::unique_ptr<AppController> m_app;
     QVBoxLayout* m_layout = nullptr;

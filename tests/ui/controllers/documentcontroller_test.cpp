@@ -1,4 +1,5 @@
 #include "appcontroller.h"
+#include "autosaveservice.h"
 #include "dialogdecisions.h"
 #include "documentcontroller.h"
 #include "documentexception.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
@@ -65,12 +67,17 @@ public:
         saveFile;
     std::function<std::shared_ptr<QPrinter>()> printer;
     int pagesOffered = 0;
+    std::function<std::optional<SaveTarget>(DocFormat preferred)> saveTarget;
 
     std::optional<QString> pickSaveFile(DocFormat format, QString folder, QString name) override
     {
         if (!saveFile)
             return std::nullopt;
         return saveFile(format, folder, name);
+    }
+    std::optional<SaveTarget> pickSaveTarget(DocFormat preferred, QString, QString) override
+    {
+        return saveTarget ? saveTarget(preferred) : std::nullopt;
     }
     QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QString, int pageCount) override
     {
@@ -162,6 +169,25 @@ TEST(DocumentControllerPure, SaveDialogAddsTheExtension)
     EXPECT_EQ(FileDialogs::withExtension("/d/lettre.txt", DocFormat::docx), "/d/lettre.txt.docx");
     EXPECT_EQ(FileDialogs::withExtension("/d/LETTRE.DOCX", DocFormat::docx), "/d/LETTRE.DOCX");
     EXPECT_EQ(FileDialogs::usableFolder("/no/such/folder"), "");
+
+    // Save as with every format: the extension typed wins over the selected filter.
+    const struct
+    {
+        const char* chosen;
+        DocFormat selected;
+        SaveTarget expected;
+    } rows[] = {
+        {"/d/x.orvel", DocFormat::docx, {"/d/x.orvel", DocFormat::orvel}},
+        {"/d/x.ODT", DocFormat::docx, {"/d/x.ODT", DocFormat::odt}},
+        {"/d/x", DocFormat::odt, {"/d/x.odt", DocFormat::odt}},
+        {"/d/x.txt", DocFormat::docx, {"/d/x.txt", DocFormat::txt}},
+        {"/d/x.pdf", DocFormat::orvel, {"/d/x.pdf", DocFormat::pdf}},
+        // Not a format Save as writes: the selected one is added.
+        {"/d/notes.md", DocFormat::txt, {"/d/notes.md.txt", DocFormat::txt}},
+        {"/d/vieux.doc", DocFormat::docx, {"/d/vieux.doc.docx", DocFormat::docx}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FileDialogs::targetFor(row.chosen, row.selected), row.expected) << row.chosen;
 }
 
 TEST(DocumentControllerPure, TheErrorGuardsMessages)
@@ -570,4 +596,246 @@ TEST_F(DocumentControllerTest, AFlowWhoseControllerIsDestroyedWhileItsWorkerRuns
     // The worker finishes after its controller is gone; the flow ends without touching it.
     ASSERT_TRUE(waitUntil([&] { return saved->done; }, 120000));
     EXPECT_FALSE(*saved->value);
+}
+
+// Text typed into the empty page at start-up, or after a new blank document, is a document
+// too: replacing it asks, and so does every edit after its first Save as.
+TEST_F(DocumentControllerTest, ANeverSavedDocumentIsProtectedLikeAnyOther)
+{
+    ASSERT_FALSE(app->doc().hasDocument());
+    app->bridge().exec("insertText", Json{{"text", "Mon devoir"}});
+    ASSERT_TRUE(waitUntil([&] { return app->doc().isDirty(); }));
+    EXPECT_TRUE(app->doc().hasDocument());
+    EXPECT_FALSE(app->doc().path().has_value());
+
+    // Opening another file asks first; Cancel keeps the text.
+    auto opening = startVoid(app->doc().open(writeOrvel("Autre.orvel", "<p>autre</p>")));
+    ASSERT_TRUE(answer("saveChangesDialog", "cancel"));
+    ASSERT_TRUE(waitUntil([&] { return opening->done; }));
+    EXPECT_TRUE(app->doc().isDirty());
+    EXPECT_FALSE(app->doc().path().has_value());
+
+    decisions->saveFile = [&](DocFormat format, const QString&, const QString&) {
+        return std::optional<QString>(FileDialogs::withExtension(dir.file("Devoir"), format));
+    };
+    auto saved = start(app->doc().saveAsFormat(DocFormat::orvel));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
+    ASSERT_TRUE(*saved->value);
+
+    app->bridge().exec("insertText", Json{{"text", " suite"}});
+    ASSERT_TRUE(waitUntil([&] { return app->doc().isDirty(); }));
+    auto closing = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(answer("saveChangesDialog", "cancel"));
+    ASSERT_TRUE(waitUntil([&] { return closing->done; }));
+    EXPECT_FALSE(*closing->value);
+}
+
+// A file dropped onto the page arrives as bytes: its working copy goes with the session, so
+// the document has no file of its own and Save asks where to put it.
+TEST_F(DocumentControllerTest, ADroppedDocumentNeverKeepsItsWorkingCopyAsItsFile)
+{
+    const QByteArray bytes = OrvelFormat::encode(QStringLiteral("<p>Déposé</p>"), PageSetup{});
+    auto dropped = startVoid(app->doc().openDropped(QStringLiteral("Compte rendu.orvel"), bytes));
+    ASSERT_TRUE(waitUntil([&] { return dropped->done; }, 30000));
+    DocumentController& doc = app->doc();
+    EXPECT_TRUE(doc.hasDocument());
+    EXPECT_FALSE(doc.path().has_value());
+    EXPECT_FALSE(doc.format().has_value());
+    EXPECT_EQ(doc.title(), QStringLiteral("Compte rendu"));
+
+    auto saved = start(doc.save());
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }));
+    EXPECT_FALSE(*saved->value);
+    EXPECT_EQ(app->backstage(), BackstagePage::saveAs);
+}
+
+namespace {
+
+QStringList autosaveFiles()
+{
+    QStringList names = QDir(PortablePaths::instance().autosaveDir()).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST_F(DocumentControllerTest, AutosaveKeepsADirtyDocumentUntilItIsSavedOrDiscarded)
+{
+    AutosaveService& autosave = app->doc().autosave();
+    const QString id = autosave.currentId();
+    const QStringList snapshotFiles{id + ".json", id + ".orvel"};
+    app->doc().startAutosave();
+    EXPECT_EQ(autosave.intervalSeconds(), 60);
+
+    // Nothing to keep: no document, then a clean one.
+    auto tick = [&] {
+        auto t = startVoid(autosave.tick());
+        return waitUntil([&] { return t->done; }, 30000);
+    };
+    ASSERT_TRUE(tick());
+    const QString path = writeOrvel("Suivi.orvel", "<p>Début</p>");
+    ASSERT_TRUE(openAndWait(path));
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(autosaveFiles().isEmpty());
+
+    app->bridge().exec("insertText", Json{{"text", "Ajout tapé"}});
+    ASSERT_TRUE(waitUntil([&] { return app->doc().isDirty(); }));
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(autosaveFiles(), snapshotFiles);
+    const LoadedDocument kept = autosave.restore(AutosaveEntry{id});
+    EXPECT_TRUE(kept.html.contains("Ajout tapé")) << kept.html.toStdString();
+
+    auto saved = start(app->doc().save());
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
+    EXPECT_TRUE(autosaveFiles().isEmpty());
+
+    makeDirty();
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(autosaveFiles(), snapshotFiles);
+    auto discarded = start(app->doc().confirmDiscard());
+    ASSERT_TRUE(answer("saveChangesDialog", "dontSave"));
+    ASSERT_TRUE(waitUntil([&] { return discarded->done; }));
+    EXPECT_TRUE(autosaveFiles().isEmpty());
+
+    // A new interval in the settings restarts the clock; 0 stops it.
+    app->updateSettings([](const AppSettings& s) {
+        AppSettingsChange c;
+        c.autosaveSeconds = 30;
+        return s.copyWith(c);
+    });
+    EXPECT_EQ(autosave.intervalSeconds(), 30);
+    app->updateSettings([](const AppSettings& s) {
+        AppSettingsChange c;
+        c.autosaveSeconds = 0;
+        return s.copyWith(c);
+    });
+    EXPECT_FALSE(autosave.isRunning());
+}
+
+namespace {
+
+// What an interrupted session left behind: its snapshot, its session long gone.
+void leaveSnapshot(const QString& id, const QString& html, const QString& title,
+                   std::optional<QString> originalPath, const QString& savedAt)
+{
+    const QString folder = PortablePaths::instance().autosaveDir();
+    Json record = Json::object();
+    record["id"] = id.toStdString();
+    record["title"] = title.toStdString();
+    record["originalPath"] = originalPath ? Json(originalPath->toStdString()) : Json(nullptr);
+    record["savedAt"] = savedAt.toStdString();
+    record["sessionPid"] = 1;
+    PageSetup page;
+    page.orientation = PageOrientation::landscape;
+    QFile package(folder + "/" + id + ".orvel");
+    package.open(QIODevice::WriteOnly);
+    package.write(OrvelFormat::encode(html, page));
+    package.close();
+    QFile meta(folder + "/" + id + ".json");
+    meta.open(QIODevice::WriteOnly);
+    meta.write(QByteArray::fromStdString(record.dump(2)));
+}
+
+} // namespace
+
+TEST_F(DocumentControllerTest, RecoveryRestoresTheNewestChoiceAsAnUnsavedDocument)
+{
+    const QString original = dir.file("Exposé.docx");
+    leaveSnapshot("1000-5", "<p>Ancien brouillon</p>", "Brouillon", std::nullopt,
+                  "2026-01-01T08:00:00.000");
+    leaveSnapshot("2000-5", "<p>Texte de l'exposé récupéré</p>", "Exposé", original,
+                  "2026-02-01T08:00:00.000");
+
+    auto recovering = startVoid(app->doc().checkRecoveries());
+    QDialog* dialog = waitForDialog("recoveryDialog");
+    ASSERT_TRUE(dialog);
+    shot(dialog, QStringLiteral("recovery-dialog"));
+    // Newest first, the first one selected.
+    EXPECT_TRUE(dialogText(dialog).indexOf("Exposé") >= 0);
+    ASSERT_TRUE(answer("recoveryDialog", "restore"));
+    ASSERT_TRUE(waitUntil([&] { return recovering->done; }, 30000));
+
+    DocumentController& doc = app->doc();
+    EXPECT_TRUE(doc.hasDocument());
+    EXPECT_TRUE(doc.isDirty());
+    EXPECT_EQ(doc.path(), original);
+    EXPECT_EQ(doc.format(), DocFormat::docx);
+    EXPECT_EQ(doc.title(), "Exposé");
+    EXPECT_EQ(doc.page().orientation, PageOrientation::landscape);
+    auto html = start(app->bridge().getHtml());
+    ASSERT_TRUE(waitUntil([&] { return html->done; }));
+    EXPECT_TRUE(html->value->contains("Texte de l'exposé récupéré"));
+
+    // Kept until this session has its own snapshot: a second crash now would lose nothing.
+    const QString folder = PortablePaths::instance().autosaveDir();
+    EXPECT_TRUE(QFile::exists(folder + "/2000-5.orvel"));
+    doc.startAutosave();
+    auto tick = startVoid(doc.autosave().tick());
+    ASSERT_TRUE(waitUntil([&] { return tick->done; }, 30000));
+    EXPECT_FALSE(QFile::exists(folder + "/2000-5.orvel"));
+    // The other entry is still offered at the next start.
+    EXPECT_TRUE(QFile::exists(folder + "/1000-5.orvel"));
+}
+
+TEST_F(DocumentControllerTest, RecoveryOfADamagedSnapshotKeepsItAsideAndSaysSo)
+{
+    leaveSnapshot("3000-5", "<p>x</p>", "Abîmé", std::nullopt, "2026-01-01T08:00:00.000");
+    const QString folder = PortablePaths::instance().autosaveDir();
+    QFile package(folder + "/3000-5.orvel");
+    package.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    package.write("not a package");
+    package.close();
+    // A record that is not even JSON is reported before the question.
+    QFile bad(folder + "/4000-5.json");
+    bad.open(QIODevice::WriteOnly);
+    bad.write("{");
+    bad.close();
+
+    auto recovering = startVoid(app->doc().checkRecoveries());
+    QDialog* damaged = waitForDialog("errorDialog");
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(dialogText(damaged).contains("4000-5.json")) << dialogText(damaged).toStdString();
+    ASSERT_TRUE(answer("errorDialog", "ok"));
+    ASSERT_TRUE(answer("recoveryDialog", "restore"));
+    QDialog* error = waitForDialog("errorDialog");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(dialogText(error).contains("Abîmé"));
+    ASSERT_TRUE(answer("errorDialog", "ok"));
+    ASSERT_TRUE(waitUntil([&] { return recovering->done; }, 30000));
+    EXPECT_FALSE(app->doc().hasDocument());
+    EXPECT_EQ(autosaveFiles(), (QStringList{"3000-5.json.corrompu", "3000-5.orvel.corrompu",
+                                            "4000-5.json.corrompu"}));
+}
+
+TEST_F(DocumentControllerTest, SaveAsWritesTheFormatTheUserChose)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Notes.orvel", "<p>Mes notes</p>")));
+    makeDirty();
+    std::optional<DocFormat> offered;
+    decisions->saveTarget = [&](DocFormat preferred) {
+        offered = preferred;
+        return std::optional<SaveTarget>(SaveTarget{dir.file("Copie.orvel"), DocFormat::orvel});
+    };
+    auto saved = start(app->doc().saveAs());
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 30000));
+    EXPECT_TRUE(*saved->value);
+    EXPECT_EQ(offered, DocFormat::orvel);
+    EXPECT_EQ(app->doc().path(), dir.file("Copie.orvel"));
+    EXPECT_EQ(app->doc().format(), DocFormat::orvel);
+    EXPECT_EQ(OrvelFormat::decode(dir.read("Copie.orvel")).html, "<p>Mes notes</p>");
+    EXPECT_FALSE(QFile::exists(dir.file("Copie.orvel.docx")));
+
+    // PDF from the same dialog is an export: the document keeps its file and its changes.
+    makeDirty();
+    decisions->saveTarget = [&](DocFormat) {
+        return std::optional<SaveTarget>(SaveTarget{dir.file("Copie.pdf"), DocFormat::pdf});
+    };
+    auto exported = start(app->doc().saveAs());
+    ASSERT_TRUE(answer("infoDialog", "ok"));
+    ASSERT_TRUE(waitUntil([&] { return exported->done; }, 60000));
+    EXPECT_FALSE(*exported->value);
+    EXPECT_TRUE(dir.read("Copie.pdf").startsWith("%PDF"));
+    EXPECT_EQ(app->doc().path(), dir.file("Copie.orvel"));
+    EXPECT_TRUE(app->doc().isDirty());
 }

@@ -244,10 +244,23 @@ TEST_F(MainShellTest, FilesDroppedOnThePageOrTheWindowOpen)
             .arg(QString::fromLatin1(base64)));
     ASSERT_TRUE(waitUntil([&] { return app.doc().hasDocument(); }, 20000));
     EXPECT_EQ(app.doc().title(), "Depose");
-    // The copy lives in its own working folder of tmp.
-    ASSERT_TRUE(app.doc().path().has_value());
-    EXPECT_TRUE(app.doc().path()->startsWith(PortablePaths::instance().tmpDir() + "/drop-"));
+    // Bytes without a path: the working copy is not the document's file.
+    EXPECT_FALSE(app.doc().path().has_value());
     EXPECT_TRUE(pageHtml(app).contains("Déposé sur la page"));
+
+    // From the file manager onto the page, the real file opens with its path.
+    const QString onPage = writeOrvel("SurLaPage.orvel", "<p>Glissé depuis le gestionnaire</p>");
+    QWidget* surface = app.bridge().view()->focusProxy();
+    ASSERT_TRUE(surface);
+    QMimeData fromFiles;
+    fromFiles.setUrls({QUrl::fromLocalFile(onPage)});
+    QDragEnterEvent over(QPoint(80, 80), Qt::CopyAction, &fromFiles, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &over);
+    EXPECT_TRUE(over.isAccepted());
+    QDropEvent onto(QPointF(80, 80), Qt::CopyAction, &fromFiles, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &onto);
+    ASSERT_TRUE(waitUntil([&] { return app.doc().path() == onPage; }, 20000));
+    EXPECT_TRUE(pageHtml(app).contains("Glissé depuis le gestionnaire"));
 
     const QString other = writeOrvel("Fenetre.orvel", "<p>Sur la fenêtre</p>");
     QMimeData data;
