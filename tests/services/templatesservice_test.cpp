@@ -4,6 +4,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +193,22 @@ TEST(TemplatesService, ReadsTheApplicationsBundleWithoutAFolderGiven)
     const TemplatesService service;
     EXPECT_EQ(service.load(*TemplatesService::find(QStringLiteral("rapport")), kFr).html,
               QStringLiteral("<h1>Rapport</h1>"));
+}
+
+// What the build installs beside the program: every template in both languages, each with an
+// A4-shaped thumbnail.
+TEST(TemplatesService, TheBuildShipsEveryTemplateAndThumbnail)
+{
+    const TemplatesService service(binDir() + QStringLiteral("/data/app"));
+    for (const DocTemplate& t : TemplatesService::templates()) {
+        for (const QString& language : {kFr, kEn}) {
+            SCOPED_TRACE((t.id + QLatin1Char(' ') + language).toStdString());
+            EXPECT_TRUE(QFileInfo::exists(service.assetFile(t.htmlAssetFor(language))));
+            EXPECT_FALSE(service.load(t, language).html.trimmed().isEmpty());
+            const QImage thumb(service.assetFile(t.thumbnailFor(language)));
+            ASSERT_FALSE(thumb.isNull());
+            EXPECT_EQ(thumb.width(), 300);
+            EXPECT_NEAR(double(thumb.height()) / thumb.width(), 297.0 / 210.0, 0.01);
+        }
+    }
 }
