@@ -1,7 +1,7 @@
 // The fonts shipped in fonts/ beside the page, registered under their family names and under
 // the names of the metric-compatible fonts they replace; loaded only when text uses them.
 
-interface Face {
+export interface Face {
   family: string;
   file: string;
   weight?: string;
@@ -36,11 +36,21 @@ const ALIASES: Record<string, string> = {
   'Times New Roman': 'Liberation Serif',
 };
 
+// local() matches an installed font by its full name, and the bare family name is the full name
+// of the regular face only: a bold or italic rule must name its own face ("Carlito Bold"), or
+// an installed family draws its bold and italic text with the regular face.
+export function localName(family: string, f: Face): string {
+  const bold = (f.weight ?? '400') === '700';
+  const italic = f.style === 'italic';
+  if (!bold && !italic) return family;
+  return [family, bold ? 'Bold' : '', italic ? 'Italic' : ''].filter(Boolean).join(' ');
+}
+
 export function fontFaceCss(base = 'fonts/'): string {
   const rules: string[] = [];
   const add = (family: string, f: Face) => rules.push(
     `@font-face { font-family: '${family}'; `
-    + `src: local('${family}'), url('${base}${f.file}') format('truetype'); `
+    + `src: local('${localName(family, f)}'), url('${base}${f.file}') format('truetype'); `
     + `font-weight: ${f.weight ?? '400'}; font-style: ${f.style ?? 'normal'}; font-display: swap; }`);
   for (const f of FACES) add(f.family, f);
   for (const [alias, target] of Object.entries(ALIASES)) {
