@@ -13,6 +13,7 @@
 #include "printservice.h"
 #include "recentfilesservice.h"
 #include "settingsservice.h"
+#include "templatesservice.h"
 #include "userdecisions.h"
 #include "worker.h"
 
@@ -646,6 +647,34 @@ QCoro::Task<void> DocumentController::finishAutosave()
     service.stop();
     co_await service.idle();
     service.discardCurrent();
+}
+
+QCoro::Task<void> DocumentController::newFromTemplate(QString templateId)
+{
+    co_await guarded(newFromTemplateFlow(templateId));
+}
+
+QCoro::Task<bool> DocumentController::newFromTemplateFlow(QString templateId)
+{
+    const DocTemplate* found = TemplatesService::find(templateId);
+    if (!found)
+        co_return false;
+    const DocTemplate docTemplate = *found;
+    if (!co_await confirmDiscardFlow())
+        co_return false;
+    const QString language = currentLanguage();
+    auto job = onWorker(
+        [docTemplate, language] { return TemplatesService::instance().load(docTemplate, language); });
+    const LoadedDocument loaded = co_await m_life(std::move(job));
+    // Only the content: a template has no file, so its first save asks where to put it.
+    LoadedDocument fresh;
+    fresh.html = loaded.html;
+    fresh.pageSetup = loaded.pageSetup;
+    co_await load(fresh);
+    if (docTemplate.id != QLatin1String("vierge"))
+        m_title = docTemplate.titleFor(language);
+    emit changed();
+    co_return true;
 }
 
 QCoro::Task<void> DocumentController::checkRecoveries()

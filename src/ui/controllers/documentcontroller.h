@@ -20,6 +20,7 @@ class AppController;
 class AutosaveService;
 struct AutosaveSnapshot;
 class ProgressReport;
+struct DocTemplate;
 class UserDecisions;
 
 // The one open document of the window and every user flow on it. Notifies through `changed`
@@ -56,6 +57,8 @@ public:
     QCoro::Task<void> closeDocument();
     QCoro::Task<bool> confirmDiscard();
     QCoro::Task<void> applyPage(PageSetup page);
+    // A new, unsaved document from a template, titled after it ("vierge" stays untitled).
+    QCoro::Task<void> newFromTemplate(QString templateId);
     // Offers the documents an interrupted session left; a restored one becomes the open,
     // unsaved document.
     QCoro::Task<void> checkRecoveries();
@@ -101,6 +104,7 @@ private:
     std::function<void()> previewPrintAction(const QString& pdfFile, const QString& title);
     QCoro::Task<bool> proposeDocx();
     QCoro::Task<bool> recoverFlow();
+    QCoro::Task<bool> newFromTemplateFlow(QString templateId);
     QCoro::Task<std::optional<AutosaveSnapshot>> autosaveSnapshot();
     void discardSnapshot();
     // A path inside the program's temporary folder (dropped files, conversions).

@@ -478,7 +478,7 @@ void MainShell::backstageRequested()
     case BackstagePage::newDoc:
         QTimer::singleShot(0, this, [app] {
             app->closeBackstage();
-            app->launch(app->doc().closeDocument());
+            app->launch(app->doc().newFromTemplate(QStringLiteral("vierge")));
         });
         break;
     default:

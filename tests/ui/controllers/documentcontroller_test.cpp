@@ -839,3 +839,45 @@ TEST_F(DocumentControllerTest, SaveAsWritesTheFormatTheUserChose)
     EXPECT_EQ(app->doc().path(), dir.file("Copie.orvel"));
     EXPECT_TRUE(app->doc().isDirty());
 }
+
+TEST_F(DocumentControllerTest, ANewDocumentFromATemplateIsUntitledUntilSaved)
+{
+    // The program's own asset bundle, as beside the installed program.
+    ASSERT_TRUE(QFile::link(binDir() + "/data", dir.file("data")));
+    ASSERT_TRUE(openAndWait(writeOrvel("Brouillon.orvel", "<p>Brouillon</p>")));
+    makeDirty();
+
+    // The unsaved changes come first; Cancel keeps them.
+    auto cancelled = startVoid(app->doc().newFromTemplate("facture"));
+    ASSERT_TRUE(answer("saveChangesDialog", "cancel"));
+    ASSERT_TRUE(waitUntil([&] { return cancelled->done; }));
+    EXPECT_EQ(app->doc().title(), "Brouillon");
+    EXPECT_TRUE(app->doc().isDirty());
+
+    auto invoice = startVoid(app->doc().newFromTemplate("facture"));
+    ASSERT_TRUE(answer("saveChangesDialog", "dontSave"));
+    ASSERT_TRUE(waitUntil([&] { return invoice->done; }, 30000));
+    DocumentController& doc = app->doc();
+    EXPECT_EQ(doc.title(), "Facture");
+    EXPECT_FALSE(doc.path().has_value());
+    EXPECT_FALSE(doc.format().has_value());
+    EXPECT_FALSE(doc.isDirty());
+    EXPECT_EQ(doc.page(), PageSetup{});
+    auto html = start(app->bridge().getHtml());
+    ASSERT_TRUE(waitUntil([&] { return html->done; }));
+    EXPECT_TRUE(html->value->contains("<table")) << html->value->toStdString();
+    // Its first save asks where to put it.
+    auto saved = start(doc.save());
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }));
+    EXPECT_FALSE(*saved->value);
+    EXPECT_EQ(app->backstage(), BackstagePage::saveAs);
+
+    app->setLanguage("en");
+    auto resume = startVoid(doc.newFromTemplate("cv"));
+    ASSERT_TRUE(waitUntil([&] { return resume->done; }, 30000));
+    EXPECT_EQ(doc.title(), "Résumé");
+    auto blank = startVoid(doc.newFromTemplate("vierge"));
+    ASSERT_TRUE(waitUntil([&] { return blank->done; }, 30000));
+    EXPECT_EQ(doc.title(), "Untitled document");
+    EXPECT_TRUE(doc.hasDocument());
+}

@@ -90,7 +90,8 @@ protected:
     }
 
     MainShell* startShell(std::optional<QString> initialPath = std::nullopt,
-                          std::function<void(AppController::Options&)> adjust = {})
+                          std::function<void(AppController::Options&)> adjust = {},
+                          bool waitForStart = true)
     {
         window = new QWidget;
         window->resize(1400, 900);
@@ -107,7 +108,8 @@ protected:
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        waitUntil([&] { return shell->isStarted(); }, 60000);
+        if (waitForStart)
+            waitUntil([&] { return shell->isStarted(); }, 60000);
         m_shell = shell;
         return shell;
     }
@@ -370,4 +372,67 @@ TEST_F(MainShellTest, Screenshots)
                                         : "/mainwindow-light-colormenu.png"));
         colors->close();
     }
+}
+
+namespace {
+
+// The snapshot a crashed session left: its lock is gone with it.
+void leaveSnapshot(const QString& id, const QString& html, const QString& title)
+{
+    const QString folder = PortablePaths::instance().autosaveDir();
+    QFile package(folder + "/" + id + ".orvel");
+    package.open(QIODevice::WriteOnly);
+    package.write(OrvelFormat::encode(html, PageSetup{}));
+    package.close();
+    QFile record(folder + "/" + id + ".json");
+    record.open(QIODevice::WriteOnly);
+    record.write(QStringLiteral(R"({"id": "%1", "title": "%2", "originalPath": null,
+        "savedAt": "2026-12-01T09:00:00.000", "sessionPid": 12})")
+                     .arg(id, title)
+                     .toUtf8());
+}
+
+} // namespace
+
+TEST_F(MainShellTest, ARestoredDocumentTakesThePlaceOfTheCommandLineOne)
+{
+    leaveSnapshot("1000-12", "<p>Rédaction sauvée de justesse</p>", "Rédaction");
+    const QString named = writeOrvel("Ligne.orvel", "<p>Document de la ligne de commande</p>");
+    MainShell* shell = startShell(named, {}, false);
+    ASSERT_TRUE(answer("recoveryDialog", "restore"));
+    ASSERT_TRUE(waitUntil([&] { return shell->isStarted(); }, 60000));
+    AppController& app = shell->controller();
+    EXPECT_EQ(app.doc().title(), "Rédaction");
+    EXPECT_TRUE(app.doc().isDirty());
+    EXPECT_FALSE(app.doc().path().has_value());
+    EXPECT_TRUE(pageHtml(app).contains("Rédaction sauvée de justesse"));
+}
+
+TEST_F(MainShellTest, RecoveryLaterStillOpensTheCommandLineDocument)
+{
+    leaveSnapshot("1000-12", "<p>x</p>", "Plus tard");
+    const QString named = writeOrvel("Ligne.orvel", "<p>Document de la ligne de commande</p>");
+    MainShell* shell = startShell(named, {}, false);
+    ASSERT_TRUE(answer("recoveryDialog", "later"));
+    ASSERT_TRUE(waitUntil([&] { return shell->isStarted(); }, 60000));
+    EXPECT_EQ(shell->controller().doc().path(), named);
+    // Offered again at the next start.
+    EXPECT_TRUE(QFile::exists(PortablePaths::instance().autosaveDir() + "/1000-12.orvel"));
+}
+
+TEST_F(MainShellTest, NewDocumentsComeFromTheTemplates)
+{
+    ASSERT_TRUE(QFile::link(binDir() + "/data", dir.file("data")));
+    MainShell* shell = startShell();
+    AppController& app = shell->controller();
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return app.doc().hasDocument(); }, 20000));
+    EXPECT_EQ(app.doc().title(), "Document sans titre");
+    EXPECT_FALSE(app.backstage().has_value());
+
+    app.launch(app.doc().newFromTemplate("rapport"));
+    ASSERT_TRUE(waitUntil([&] { return app.doc().title() == "Rapport"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return pageHtml(app).contains("<table"); }, 20000));
+    QTest::qWait(500);
+    shot(window, QStringLiteral("template-report-in-window"));
 }
