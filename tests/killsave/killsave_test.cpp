@@ -23,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <set>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -375,20 +374,19 @@ TEST_F(KillSaveOffice, AWordFileIsTheWholeOldOrNewDocumentAfterEveryKill)
         SCOPED_TRACE(::testing::Message() << "kill " << kill << " in phase " << phase << " after "
                                           << delay << " ms");
         const QChar next = other(current);
-        std::set<qint64> running;
-        for (const Converter& c : convertersUsing(data()))
-            running.insert(c.pid);
         Child child(data(), target, next, kSize, false);
         for (int line = 0; line <= phase; ++line)
             ASSERT_TRUE(child.nextLine().has_value()) << child.errors();
         if (child.killAfter(delay)) {
             ++killsInPhase[size_t(phase)];
-            // The converter is started in a group of its own; nothing ends it with its parent.
-            for (const Converter& c : convertersUsing(data())) {
-                if (!running.count(c.pid)) {
-                    ++orphaned;
-                    break;
-                }
+            // The converter's group ends with the program, whatever moment of its start or
+            // its work the kill fell on (a small conversion left running may also end by
+            // itself within the second).
+            if (!waitUntil([&] { return convertersUsing(data()).empty(); }, 1000)) {
+                ADD_FAILURE() << "still running after the kill:"
+                              << describe(convertersUsing(data()));
+                ++orphaned;
+                endConverters(data());
             }
         } else {
             ASSERT_TRUE(child.finish()) << child.errors();
@@ -402,10 +400,10 @@ TEST_F(KillSaveOffice, AWordFileIsTheWholeOldOrNewDocumentAfterEveryKill)
     }
 
     // The next save works, whatever the killed ones left in the data folder and beside the
-    // file, and converters left running end by themselves.
+    // file, and leaves no converter running.
     cleanSave(target, other(current), kSize);
     EXPECT_EQ(wholeDocument(target), other(current));
-    EXPECT_TRUE(waitUntil([&] { return convertersUsing(data()).empty(); }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return convertersUsing(data()).empty(); }, 2000))
         << describe(convertersUsing(data()));
     std::cout << "[ killsave ] docx: " << kKills << " runs, " << completed
               << " ended before their kill; kills per phase:";
@@ -415,11 +413,10 @@ TEST_F(KillSaveOffice, AWordFileIsTheWholeOldOrNewDocumentAfterEveryKill)
               << leftoversBeside(target).size() << std::endl;
 }
 
-// Fails today: the converter runs in a process group (a session) of its own so that a time-out
-// ends it whole, but nothing ends that group when the program itself dies, so the converter goes
-// on holding the shared profile; the next conversion waits for it, and if it hangs every later
-// one fails with the time-out. Enable when the platform layer ends the group with its starter.
-TEST_F(KillSave, DISABLED_AKilledSaveLeavesNoConverterRunning)
+// The converter runs in a process group (a session) of its own so that a time-out ends it whole;
+// when the program itself dies, that group must end too, or it goes on holding the shared
+// profile: the next conversion waits for it, and if it hangs every later one fails.
+TEST_F(KillSave, AKilledSaveLeavesNoConverterRunning)
 {
     // Big enough that the conversion outlasts the wait below by far.
     constexpr int kSize = 50000;
