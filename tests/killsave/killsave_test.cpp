@@ -2,6 +2,7 @@
 // a file through DocumentService and is killed (SIGKILL) at random moments; the file must then
 // be the whole old or the whole new document, and the next save must work.
 #include "documentservice.h"
+#include "fileio.h"
 #include "killsavedocs.h"
 #include "libreofficeservice.h"
 #include "portablepaths.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -282,14 +284,26 @@ TEST_P(KillSaveBytes, TheFileIsTheWholeOldOrNewDocumentAfterEveryKill)
     }
     const QStringList leftovers = leftoversBeside(target);
 
-    // The temporary files of killed writes do not get in the way of the next save.
+    // The temporary files of killed writes do not get in the way of the next save, which
+    // leaves them while they are young (another process might still be writing them).
     const QChar last = other(*whole());
     cleanSave(target, last, kSize);
     EXPECT_EQ(whole(), last);
     EXPECT_EQ(leftoversBeside(target), leftovers);
+    // Once they are old, the next save of the file takes them all away.
+    for (const QString& left : leftovers) {
+        std::filesystem::last_write_time(
+            fsPath(QFileInfo(target).dir().filePath(left)),
+            std::filesystem::file_time_type::clock::now() - kStaleTemporaryAge
+                - std::chrono::seconds(1));
+    }
+    cleanSave(target, other(last), kSize);
+    EXPECT_EQ(whole(), other(last));
+    EXPECT_EQ(leftoversBeside(target), QStringList());
     std::cout << "[ killsave ] " << c.name << ": " << kKills << " kills, then "
               << found[QLatin1Char('A')] << "× A and " << found[QLatin1Char('B')]
-              << "× B; temporary files left beside the file: " << leftovers.size() << std::endl;
+              << "× B; temporary files left beside the file: " << leftovers.size()
+              << ", removed by the first save after they were old" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, KillSaveBytes,
