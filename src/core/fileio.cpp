@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <string_view>
+
 namespace fs = std::filesystem;
 
 namespace orvel {
@@ -25,6 +27,51 @@ QByteArray readFileBytes(const QString& file)
     return platform::readWholeFile(file);
 }
 
+namespace {
+
+// Temporary files of the atomic write: "<target name>.<12 lowercase hex digits>.tmp".
+constexpr int kTempDigits = 12;
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool isTemporaryOf(std::string_view entry, std::string_view targetName)
+{
+    if (entry.size() != targetName.size() + 1 + kTempDigits + kTempSuffix.size()
+        || !entry.starts_with(targetName) || entry[targetName.size()] != '.'
+        || !entry.ends_with(kTempSuffix))
+        return false;
+    for (const char c : entry.substr(targetName.size() + 1, kTempDigits)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Best effort: a failure here must never stop the write itself.
+void removeStaleTemporaries(const fs::path& target) noexcept
+{
+    try {
+        const std::string name = target.filename().string();
+        if (name.empty())
+            return;
+        std::error_code error;
+        fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."),
+                                  error);
+        const fs::file_time_type now = fs::file_time_type::clock::now();
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            std::error_code ignored;
+            if (!isTemporaryOf(it->path().filename().string(), name)
+                || it->symlink_status(ignored).type() != fs::file_type::regular)
+                continue;
+            const fs::file_time_type written = fs::last_write_time(it->path(), ignored);
+            if (!ignored && now - written >= kStaleTemporaryAge)
+                fs::remove(it->path(), ignored);
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 void writeBytesAtomic(const QString& file, const QByteArray& bytes)
 {
     // Not QSaveFile: a failed replace must keep the temporary file, and the replace needs the
@@ -32,9 +79,11 @@ void writeBytesAtomic(const QString& file, const QByteArray& bytes)
     const fs::path target = fsPath(file);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path());
+    // Writes killed midway would otherwise pile up beside the user's document.
+    removeStaleTemporaries(target);
     const QString temp = file + QLatin1Char('.')
-                         + QUuid::createUuid().toString(QUuid::Id128).left(12)
-                         + QStringLiteral(".tmp");
+                         + QUuid::createUuid().toString(QUuid::Id128).left(kTempDigits)
+                         + QLatin1String(kTempSuffix.data(), qsizetype(kTempSuffix.size()));
     writeFileFlushed(temp, bytes);
     replaceFile(temp, file);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 
 // Every file the program writes goes through these functions: the target is replaced as a whole
@@ -10,6 +11,11 @@
 namespace orvel {
 
 std::filesystem::path fsPath(const QString& path);
+
+// Before writing, removes the temporary files that interrupted writes of the same target left
+// beside it, once they are this old: younger ones may belong to a write still going on in
+// another process.
+inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
 void writeBytesAtomic(const QString& file, const QByteArray& bytes);
 void writeStringAtomic(const QString& file, const QString& text);

@@ -42,7 +42,9 @@ void syncDirectory(const QString& folder);
 // True when the program runs with administrator rights (root here).
 bool isPrivileged();
 // The process will start as the leader of a new process group (a session here), so that it and
-// every process it starts can be ended together.
+// every process it starts can be ended together. The group never outlives this program: when the
+// program dies, however it dies, the whole group is ended (here by a small guard process in the
+// group, which ends by itself with the group's leader).
 void startInOwnGroup(QProcess& process);
 // Ends the process group led by pid at once. A group that is already gone is not a failure;
 // returns the system's message for any other failure, empty on success.

@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -111,9 +114,79 @@ bool isPrivileged()
     return ::geteuid() == 0;
 }
 
+namespace {
+
+// Read end of a pipe whose write end this process alone holds and never writes: the kernel
+// closes it when the process ends, however it ends, and the guards then read end-of-file.
+// O_CLOEXEC keeps both ends out of every program started.
+int lifelineReadEnd()
+{
+    static const int readEnd = [] {
+        int ends[2];
+        return ::pipe2(ends, O_CLOEXEC) == 0 ? ends[0] : -1;
+    }();
+    return readEnd;
+}
+
+// Closes every descriptor but keep; raw system calls only.
+void closeAllBut(int keep) noexcept
+{
+#ifdef SYS_close_range
+    if ((keep == 0 || ::syscall(SYS_close_range, 0u, unsigned(keep - 1), 0u) == 0)
+        && ::syscall(SYS_close_range, unsigned(keep + 1), ~0u, 0u) == 0)
+        return;
+#endif
+    // Kernels before 5.9.
+    rlimit limit{};
+    const long last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? long(limit.rlim_cur)
+                          : 65536;
+    for (long fd = 0; fd < last; ++fd) {
+        if (fd != keep)
+            ::close(int(fd));
+    }
+}
+
+// Runs in the new group's leader between fork and exec, so raw system calls only: no
+// allocation, no lock, not even fork() (its atfork handlers belong to a process that had
+// other threads). The guard is the leader's child; it ends with the leader (PDEATHSIG follows
+// the leader across exec) and, when this program dies first, ends the whole group.
+void forkGroupGuard(int lifeline) noexcept
+{
+    const pid_t leader = ::getpid();
+    // clone with SIGCHLD and no other flag is fork() without glibc's handlers.
+    if (::syscall(SYS_clone, long(SIGCHLD), 0L, 0L, 0L, 0L) != 0)
+        return; // the leader, or no guard when the clone failed
+    ::prctl(PR_SET_PDEATHSIG, long(SIGKILL));
+    // The leader ended before the line above: nothing left to guard.
+    if (::getppid() != leader)
+        ::_exit(0);
+    ::prctl(PR_SET_NAME, "orvel-guard");
+    // Holding none of the program's descriptors: its stdio pipes must reach end-of-file and
+    // QProcess's start-up pipe must close at the leader's exec.
+    closeAllBut(lifeline);
+    for (;;) {
+        char byte;
+        const ssize_t n = ::read(lifeline, &byte, 1);
+        if (n == 0) {
+            ::kill(0, SIGKILL); // the group, this guard included
+            ::_exit(0);
+        }
+        if (n < 0 && errno != EINTR)
+            ::_exit(0);
+    }
+}
+
+} // namespace
+
 void startInOwnGroup(QProcess& process)
 {
-    process.setChildProcessModifier([] { ::setsid(); });
+    const int lifeline = lifelineReadEnd();
+    process.setChildProcessModifier([lifeline] {
+        ::setsid();
+        if (lifeline >= 0)
+            forkGroupGuard(lifeline);
+    });
 }
 
 QString killProcessGroup(qint64 pid)
