@@ -288,6 +288,20 @@ void AutosaveService::remove(const AutosaveEntry& entry)
 {
     if (entry.id == currentId() || !isSafeId(entry.id))
         return;
+    // Listed a while ago: its owner, or a session that restored it since, may be running now.
+    const auto isAlive = [this](const QString& id) {
+        return m_options.isSessionAlive && m_options.isSessionAlive(id);
+    };
+    if (isAlive(entry.id))
+        return;
+    if (!m_adopted.contains(entry.id)) {
+        const std::optional<Json> record = readJsonTolerant(recordFile(entry.id));
+        if (record && record->is_object()) {
+            const QString restoredBy = textOf(record->value("restoredBy", Json()));
+            if (!restoredBy.isEmpty() && restoredBy != currentId() && isAlive(restoredBy))
+                return;
+        }
+    }
     removeFiles(entry.id);
     m_adopted.removeAll(entry.id);
 }

@@ -259,9 +259,21 @@ TEST_F(AutosaveTest, ARestoredEntryIsRemovedOnlyOnceTheDocumentIsSafeElsewhere)
     }
     fifth->discardCurrent();
     EXPECT_FALSE(QFile::exists(folder + "/4-4.orvel"));
-    // Removing an entry never touches a running session's snapshot.
-    fifth->remove(AutosaveEntry{QStringLiteral("5-5")});
+    // Removing an entry never touches a running session's snapshot, nor one a running
+    // session restored since the list was made.
+    alive.insert("2-2");
+    fifth->remove(AutosaveEntry{QStringLiteral("2-2")});
     EXPECT_TRUE(QFile::exists(folder + "/2-2.orvel"));
+    finish(service(QStringLiteral("6-6"))->saveNow(snapshot(QStringLiteral("<p>six</p>"))));
+    const AutosaveEntry six = fifth->pendingRecoveries().entries.at(0);
+    ASSERT_EQ(six.id, "6-6");
+    service(QStringLiteral("7-7"))->adopt(six);
+    alive.insert("7-7");
+    fifth->remove(six);
+    EXPECT_TRUE(QFile::exists(folder + "/6-6.orvel"));
+    alive.remove("7-7");
+    fifth->remove(six);
+    EXPECT_FALSE(QFile::exists(folder + "/6-6.orvel"));
 }
 
 TEST_F(AutosaveTest, TicksWriteOnlyWhatTheProviderGivesOneAtATime)
