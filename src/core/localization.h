@@ -36,7 +36,7 @@ QList<StringTableRow> parseStringTable(const QByteArray& utf8);
 // Every text property of S, once. `delete` is a keyword, so its member is delete_().
 #define ORVEL_S_PROPERTIES(X) \
     X(intlLocale) X(errorTitle) X(libreOfficeHelp) X(untitled) X(preparingPdf) X(opening) \
-    X(cancel) X(saveAsDocx) X(formatNotSavableTitle) X(exportDoneTitle) X(saving) X(exportPdf) \
+    X(cancel) X(saveAsDocx) X(saveFailedTitle) X(keepAsOrvelOffer) X(saveAsOrvel) X(formatNotSavableTitle) X(exportDoneTitle) X(saving) X(exportPdf) \
     X(saveAs) X(pdfFaithful) X(pdfNoTextOffer) X(pdfNoTextTitle) X(pdfFaithfulHint) \
     X(recommended) X(pdfEditableHint) X(pdfEditable) X(pdfModeTitle) X(save) X(dontSave) \
     X(saveChangesTitle) X(loading) X(close) X(maximize) X(restoreWindow) X(minimize) \

@@ -265,7 +265,38 @@ QCoro::Task<void> DocumentController::load(LoadedDocument document)
 
 QCoro::Task<bool> DocumentController::save(bool interactive)
 {
-    co_return co_await guarded(saveFlow(interactive));
+    co_return co_await guardedSave(saveFlow(interactive));
+}
+
+QCoro::Task<bool> DocumentController::guardedSave(QCoro::Task<bool> flow)
+{
+    const FlowGuard life = m_life;
+    m_failedWrite.reset();
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(flow);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!life.alive() || isAbandoned(failure))
+        co_return false;
+    const std::optional<QString> message = failureMessage(failure);
+    if (!message)
+        std::rethrow_exception(failure);
+    const std::optional<DocFormat> failed = std::exchange(m_failedWrite, std::nullopt);
+    if (!failed || *failed == DocFormat::orvel || *failed == DocFormat::pdf
+        || !decisions().canAsk()) {
+        co_await m_app.reportFailure(failure);
+        co_return false;
+    }
+    diag(QStringLiteral("Échec : ") + *message);
+    const S s = S::current();
+    const bool keep = co_await m_life(decisions().confirm(
+        s.saveAsOrvel(), *message + QStringLiteral("\n\n") + s.keepAsOrvelOffer(),
+        s.saveFailedTitle()));
+    if (!keep)
+        co_return false;
+    co_return co_await guarded(saveAsFlow(DocFormat::orvel, std::nullopt));
 }
 
 QCoro::Task<bool> DocumentController::saveFlow(bool interactive)
@@ -318,7 +349,7 @@ QCoro::Task<bool> DocumentController::proposeDocx()
 QCoro::Task<bool> DocumentController::saveAsFormat(DocFormat format,
                                                    std::optional<QString> initialDirectory)
 {
-    co_return co_await guarded(saveAsFlow(format, initialDirectory));
+    co_return co_await guardedSave(saveAsFlow(format, initialDirectory));
 }
 
 QCoro::Task<bool> DocumentController::saveAsFlow(DocFormat format,
@@ -351,7 +382,7 @@ void DocumentController::becomeSavedAs(const SaveTarget& target)
 
 QCoro::Task<bool> DocumentController::saveAs(std::optional<QString> initialDirectory)
 {
-    co_return co_await guarded(saveAsChosenFlow(initialDirectory));
+    co_return co_await guardedSave(saveAsChosenFlow(initialDirectory));
 }
 
 QCoro::Task<bool> DocumentController::saveAsChosenFlow(std::optional<QString> initialDirectory)
@@ -446,7 +477,9 @@ QCoro::Task<void> DocumentController::write(QString path, DocFormat format,
     auto job = onWorker([=] {
         DocumentService::instance().save(html, exportHtml, format, report, page, path, text);
     });
+    m_failedWrite = format;
     co_await m_life(std::move(job));
+    m_failedWrite.reset();
 }
 
 QCoro::Task<std::optional<QString>> DocumentController::renderPdf()
@@ -548,7 +581,8 @@ QCoro::Task<bool> DocumentController::confirmDiscardFlow()
     const SaveChoice choice = co_await m_life(decisions().saveChanges(title()));
     switch (choice) {
     case SaveChoice::save:
-        co_return co_await saveFlow(false);
+        // A save that fails keeps the window, the document and its changes where they are.
+        co_return co_await guardedSave(saveFlow(false));
     case SaveChoice::discard:
         discardSnapshot();
         co_return true;

@@ -117,6 +117,9 @@ private:
     // dialog and the flow's result is then false; so does a flow abandoned by the controller,
     // silently.
     QCoro::Task<bool> guarded(QCoro::Task<bool> flow);
+    // The guard of the save flows: when writing the document in a format that needs the
+    // converter fails, the work is offered a way out as a native package.
+    QCoro::Task<bool> guardedSave(QCoro::Task<bool> flow);
 
     AppController& m_app;
     std::optional<QString> m_path;
@@ -125,6 +128,8 @@ private:
     PageSetup m_page;
     bool m_hasDocument = false;
     bool m_saving = false;
+    // The format of the last write that did not complete.
+    std::optional<DocFormat> m_failedWrite;
     FlowGuard m_life{this};
 };
 

@@ -881,3 +881,35 @@ TEST_F(DocumentControllerTest, ANewDocumentFromATemplateIsUntitledUntilSaved)
     EXPECT_EQ(doc.title(), "Untitled document");
     EXPECT_TRUE(doc.hasDocument());
 }
+
+// A converter that fails (or is missing) must not leave the user with nothing: the error says
+// so and offers the native package, which needs no converter.
+TEST_F(DocumentControllerTest, AFailedWordSaveOffersToKeepTheWorkAsANativeDocument)
+{
+    // A converter that fails every conversion.
+    const QString soffice = PortablePaths::instance().dataDir() + "/libreoffice/program/soffice";
+    QDir().mkpath(QFileInfo(soffice).absolutePath());
+    QFile script(soffice);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'conversion impossible' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    app->bridge().exec("insertText", Json{{"text", "Travail à ne pas perdre"}});
+    ASSERT_TRUE(waitUntil([&] { return app->doc().isDirty(); }));
+    decisions->saveFile = [&](DocFormat format, const QString&, const QString&) {
+        return std::optional<QString>(FileDialogs::withExtension(dir.file("Devoir"), format));
+    };
+    auto saved = start(app->doc().saveAsFormat(DocFormat::docx));
+    QDialog* offer = waitForDialog("confirmDialog", 60000);
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(dialogText(offer).contains(".orvel")) << dialogText(offer).toStdString();
+    ASSERT_TRUE(answer("confirmDialog", "confirm"));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 60000));
+    EXPECT_TRUE(*saved->value);
+    EXPECT_FALSE(QFile::exists(dir.file("Devoir.docx")));
+    EXPECT_EQ(app->doc().path(), dir.file("Devoir.orvel"));
+    EXPECT_EQ(app->doc().format(), DocFormat::orvel);
+    EXPECT_FALSE(app->doc().isDirty());
+    EXPECT_TRUE(OrvelFormat::decode(dir.read("Devoir.orvel")).html.contains("Travail à ne pas perdre"));
+}
