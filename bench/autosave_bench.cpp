@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bin/autosave_bench [ticks]
 
 #include "appcontroller.h"
+#include "benchsupport.h"
 #include "autosaveservice.h"
 #include "documentcontroller.h"
 #include "editorbridge.h"
@@ -27,33 +28,10 @@
 #include <vector>
 
 using namespace orvel;
+using namespace orvel::bench;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
-
-void report(const char* what, const std::vector<double>& ms)
-{
-    std::printf("%-44s runs %3zu  p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms.size(),
-                percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
-}
 
 // Watches the UI thread: a zero-interval timer fires on every turn of the event loop, so the
 // longest gap between two firings is the longest time the thread was held by something else.

@@ -107,7 +107,7 @@ TEST(Strings, ShippedTableIsWellFormed)
 TEST(Strings, EveryPropertyHasBothTexts)
 {
     const QStringList properties = S::propertyKeys();
-    EXPECT_EQ(properties.size(), 329);
+    EXPECT_EQ(properties.size(), 332);
     EXPECT_EQ(QSet<QString>(properties.begin(), properties.end()).size(), properties.size());
     EXPECT_TRUE(properties.contains(QStringLiteral("delete")));
 

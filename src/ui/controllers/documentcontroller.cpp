@@ -118,9 +118,11 @@ UserDecisions& DocumentController::decisions() const
     return m_app.decisions();
 }
 
-QCoro::Task<bool> DocumentController::guarded(QCoro::Task<bool> flow)
+QCoro::Task<bool> DocumentController::guarded(QCoro::Task<bool> flow, bool rescueFailedWrite)
 {
     const FlowGuard life = m_life;
+    if (rescueFailedWrite)
+        m_failedWrite.reset();
     std::exception_ptr failure;
     try {
         co_return co_await std::move(flow);
@@ -132,6 +134,12 @@ QCoro::Task<bool> DocumentController::guarded(QCoro::Task<bool> flow)
     // Anything else is a fault: it goes on to whoever launched the flow.
     if (!failureMessage(failure))
         std::rethrow_exception(failure);
+    if (rescueFailedWrite) {
+        const std::optional<DocFormat> failed = std::exchange(m_failedWrite, std::nullopt);
+        if (failed && *failed != DocFormat::orvel && *failed != DocFormat::pdf
+            && decisions().canAsk())
+            co_return co_await offerNativePackage(failure);
+    }
     co_await m_app.reportFailure(failure);
     co_return false;
 }
@@ -270,29 +278,16 @@ QCoro::Task<bool> DocumentController::save(bool interactive)
 
 QCoro::Task<bool> DocumentController::guardedSave(QCoro::Task<bool> flow)
 {
-    const FlowGuard life = m_life;
-    m_failedWrite.reset();
-    std::exception_ptr failure;
-    try {
-        co_return co_await std::move(flow);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!life.alive() || isAbandoned(failure))
-        co_return false;
-    const std::optional<QString> message = failureMessage(failure);
-    if (!message)
-        std::rethrow_exception(failure);
-    const std::optional<DocFormat> failed = std::exchange(m_failedWrite, std::nullopt);
-    if (!failed || *failed == DocFormat::orvel || *failed == DocFormat::pdf
-        || !decisions().canAsk()) {
-        co_await m_app.reportFailure(failure);
-        co_return false;
-    }
-    diag(QStringLiteral("Échec : ") + *message);
+    co_return co_await guarded(std::move(flow), true);
+}
+
+QCoro::Task<bool> DocumentController::offerNativePackage(std::exception_ptr failure)
+{
+    const QString message = failureMessage(failure).value_or(QString());
+    diag(QStringLiteral("Échec : ") + message);
     const S s = S::current();
     const bool keep = co_await m_life(decisions().confirm(
-        s.saveAsOrvel(), *message + QStringLiteral("\n\n") + s.keepAsOrvelOffer(),
+        s.saveAsOrvel(), message + QStringLiteral("\n\n") + s.keepAsOrvelOffer(),
         s.saveFailedTitle()));
     if (!keep)
         co_return false;

@@ -116,10 +116,11 @@ private:
     // The error guard: document, converter, editor, print and file failures become the error
     // dialog and the flow's result is then false; so does a flow abandoned by the controller,
     // silently.
-    QCoro::Task<bool> guarded(QCoro::Task<bool> flow);
-    // The guard of the save flows: when writing the document in a format that needs the
-    // converter fails, the work is offered a way out as a native package.
+    // With rescueFailedWrite, a failure while writing the document in a format that needs the
+    // converter offers to keep the work as a native package instead.
+    QCoro::Task<bool> guarded(QCoro::Task<bool> flow, bool rescueFailedWrite = false);
     QCoro::Task<bool> guardedSave(QCoro::Task<bool> flow);
+    QCoro::Task<bool> offerNativePackage(std::exception_ptr failure);
 
     AppController& m_app;
     std::optional<QString> m_path;
