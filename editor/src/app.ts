@@ -8,7 +8,7 @@ import {
 } from './commands/registry';
 import { editorState, type DefaultFont } from './editorstate';
 import { toExportHtml } from './exporthtml';
-import { connectHost, log, post, takePayload } from './host/channel';
+import { connectHost, log, post, postResult, takePayload } from './host/channel';
 import type { Layout } from './layout/paginate';
 import { StatsCounter } from './layout/stats';
 import { FindHighlight } from './plugins/find';
@@ -107,7 +107,7 @@ export class EditorApp {
       const fn = requestHandler(name);
       if (!fn) throw new Error(`unknown request ${name}`);
       const value = await fn(this.editor, args);
-      post({ type: 'result', id, value: value === undefined ? null : value });
+      postResult(id, value);
     } catch (e) {
       post({ type: 'result', id, error: (e as Error).message || String(e) });
     }

@@ -93,3 +93,32 @@ describe('dropped files', () => {
     expect(toBase64(big)).toBe(btoa('A'.repeat(200_000)));
   });
 });
+
+describe('request results', () => {
+  it.each([
+    ['a short text goes inside the result message', 'court', false],
+    ['a long text goes as the argument of its own call', 'x'.repeat(70000), true],
+    ['anything but text goes inside the result message', { count: 70000 }, false],
+  ] as const)('%s', async (_name, value, direct) => {
+    const sent: string[] = [];
+    const texts: Array<[number, string]> = [];
+    const w = window as W;
+    w.qt = { webChannelTransport: {} };
+    w.QWebChannel = function QWebChannel(_t: unknown, ready: (c: unknown) => void) {
+      ready({ objects: { host: {
+        postMessage: (s: string) => sent.push(s),
+        postResultText: (id: number, text: string) => texts.push([id, text]),
+      } } });
+    };
+    const ch = await import('../src/host/channel');
+    await ch.connectHost();
+    ch.postResult(5, value);
+    if (direct) {
+      expect(texts).toEqual([[5, value]]);
+      expect(sent).toEqual([]);
+    } else {
+      expect(texts).toEqual([]);
+      expect(sent).toEqual([JSON.stringify({ type: 'result', id: 5, value })]);
+    }
+  });
+});

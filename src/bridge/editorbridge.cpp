@@ -121,6 +121,7 @@ void EditorBridge::createView()
     m_channel->registerObject(QStringLiteral("host"), m_host);
     m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
     connect(m_host, &HostChannel::messageReceived, this, &EditorBridge::handleMessage);
+    connect(m_host, &HostChannel::resultTextReceived, this, &EditorBridge::handleResultText);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 pageProcessGone(int(status));
@@ -221,6 +222,14 @@ QCoro::Task<Json> EditorBridge::request(const QString& name, const Json& args)
 QCoro::Task<QString> EditorBridge::requestText(const QString& name)
 {
     const Json value = co_await request(name);
+    if (value.is_object() && value.contains("textRef") && value["textRef"].is_number_integer()) {
+        const auto it = m_resultTexts.find(value["textRef"].get<qint64>());
+        if (it == m_resultTexts.end())
+            co_return QString();
+        QString text = std::move(it->second);
+        m_resultTexts.erase(it);
+        co_return text;
+    }
     co_return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
@@ -414,6 +423,21 @@ void EditorBridge::handleResult(const Json& message)
         answer.fail(textForm(message, "error"));
     else
         answer.complete(message.contains("value") ? message["value"] : Json());
+}
+
+void EditorBridge::handleResultText(double id, const QString& text)
+{
+    if (m_disposed || !std::isfinite(id))
+        return;
+    const auto it = m_pending.find(qint64(id));
+    if (it == m_pending.end())
+        return;
+    OneShot answer = it->second;
+    m_pending.erase(it);
+    m_resultTexts[qint64(id)] = text;
+    Json ref = Json::object();
+    ref["textRef"] = qint64(id);
+    answer.complete(ref);
 }
 
 void EditorBridge::handleDropFile(const Json& message)

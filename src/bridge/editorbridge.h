@@ -129,6 +129,7 @@ private:
     void handleObject(const Json& message);
     void handleResult(const Json& message);
     void handleDropFile(const Json& message);
+    void handleResultText(double id, const QString& text);
     void pageProcessGone(int status);
     QCoro::Task<QString> requestText(const QString& name);
     OneShot runScript(const QString& script);
@@ -155,6 +156,8 @@ private:
     // attach calls waiting for the first "ready".
     std::vector<OneShot> m_readyWaits;
     std::map<qint64, OneShot> m_pending;
+    // Long text answers that came as their own call, until their request takes them.
+    std::map<qint64, QString> m_resultTexts;
     // Script runs not yet confirmed by the web view; dispose releases their waiters.
     std::vector<OneShot> m_scripts;
     qint64 m_nextId = 1;

@@ -26,6 +26,11 @@ void HostChannel::postMessage(const QString& json)
     emit messageReceived(json);
 }
 
+void HostChannel::postResultText(double id, const QString& text)
+{
+    emit resultTextReceived(id, text);
+}
+
 QVariant HostChannel::takePayload(double id)
 {
     // JSON numbers arrive as doubles; only the exact ids that were issued name a payload.

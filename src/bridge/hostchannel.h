@@ -24,11 +24,15 @@ public:
 
 public slots:
     void postMessage(const QString& json);
+    // A long text answering request id (a whole document), as its own argument: no JSON to
+    // parse a second time.
+    void postResultText(double id, const QString& text);
     // The text set aside under id, handed over once; null when there is none.
     QVariant takePayload(double id);
 
 signals:
     void messageReceived(const QString& json);
+    void resultTextReceived(double id, const QString& text);
 
 private:
     QHash<qint64, QString> m_payloads;

@@ -69,6 +69,7 @@ export type ShortcutKey = 'save' | 'saveAs' | 'open' | 'new' | 'print' | 'find' 
 
 interface HostObject {
   postMessage(json: string): void;
+  postResultText?(id: number, text: string): void;
   takePayload?(id: number, done: (text: unknown) => void): void;
 }
 
@@ -120,6 +121,18 @@ export function post(message: HostMessage): void {
   const text = JSON.stringify(message);
   if (connected) deliver(text);
   else queue.push(text);
+}
+
+// Long texts answering a request (a whole document) go as the plain argument of their own call:
+// the program then takes them without parsing them a second time out of a JSON message.
+export const LARGE_RESULT = 65536;
+
+export function postResult(id: number, value: unknown): void {
+  if (typeof value === 'string' && value.length >= LARGE_RESULT && connected && host?.postResultText) {
+    host.postResultText(id, value);
+    return;
+  }
+  post({ type: 'result', id, value: value === undefined ? null : value });
 }
 
 export function log(level: 'info' | 'warn' | 'error', message: string): void {
