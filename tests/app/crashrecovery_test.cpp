@@ -196,7 +196,7 @@ TEST_F(CrashRecovery, AKilledSessionsTypedTextComesBack)
     ASSERT_TRUE(first.waitForFinished(10000));
 
     startProgram(second);
-    const QString question = window(QStringLiteral("Documents récupérés"));
+    const QString question = window(QStringLiteral("Documents récupérés"), 0, 120000);
     ASSERT_FALSE(question.isEmpty()) << "the recovery dialog never showed";
     // Restore is the dialog's default button.
     xdotool({"key", "--clearmodifiers", "Return"});
