@@ -132,6 +132,10 @@ protected:
         QMap<QString, QString> out;
         const QDir dir(data + QStringLiteral("/autosave"));
         for (const QString& name : dir.entryList({QStringLiteral("*.orvel")}, QDir::Files)) {
+            // A snapshot counts once its record is written too (the package goes first): a kill
+            // between the two leaves nothing to offer yet.
+            if (!dir.exists(name.chopped(6) + QStringLiteral(".json")))
+                continue;
             int error = 0;
             zip_t* zip = zip_open(dir.filePath(name).toUtf8().constData(), ZIP_RDONLY, &error);
             if (!zip)
