@@ -111,11 +111,7 @@ QString bigDocument()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    EditorBridge::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    EditorBridge::prepareOffscreenProcess();
     QApplication qapp(argc, argv);
     const int ticks = argc > 1 ? std::max(3, atoi(argv[1])) : 20;
 

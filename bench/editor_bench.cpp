@@ -224,11 +224,7 @@ Load load(EditorBridge& bridge, const QString& html, int pages)
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    EditorBridge::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    EditorBridge::prepareOffscreenProcess();
     QApplication app(argc, argv);
 
     std::vector<int> targets;

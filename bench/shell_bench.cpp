@@ -30,11 +30,7 @@ using namespace orvel::bench;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    EditorBridge::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    EditorBridge::prepareOffscreenProcess();
     QApplication qapp(argc, argv);
     const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 50;
 

@@ -122,13 +122,7 @@ void render(EditorBridge& bridge, const TemplatesService& service, int width)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The page is our own, loaded from our own files: the sandbox buys nothing here and is not
-    // available in the containers this runs in.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    EditorBridge::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    EditorBridge::prepareOffscreenProcess();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int width = args.size() == 4 ? args.at(3).toInt() : kThumbWidth;

@@ -6,6 +6,7 @@
 #include "hostchannel.h"
 #include "portablepaths.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -73,6 +74,15 @@ EditorBridge::~EditorBridge()
 void EditorBridge::registerScheme()
 {
     EditorSchemeHandler::registerScheme();
+}
+
+void EditorBridge::prepareOffscreenProcess()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QString EditorBridge::pageUrl()

@@ -65,6 +65,10 @@ public:
 
     // Registers the editor's URL scheme; must run before the QApplication exists.
     static void registerScheme();
+    // For the tests, benchmarks and tools that run the page without a screen: offscreen unless
+    // a platform is chosen, without the web engine's sandbox (the page is our own), the scheme
+    // registered and GL contexts shared. Must run before the QApplication exists.
+    static void prepareOffscreenProcess();
     // orvel://editor.orvel/index.html
     static QString pageUrl();
 
