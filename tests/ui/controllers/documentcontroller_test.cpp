@@ -796,6 +796,7 @@ TEST_F(DocumentControllerTest, RecoveryOfADamagedSnapshotKeepsItAsideAndSaysSo)
     QDialog* damaged = waitForDialog("errorDialog");
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(dialogText(damaged).contains("4000-5.json")) << dialogText(damaged).toStdString();
+    shot(damaged, QStringLiteral("recovery-damaged-backups-dialog"));
     ASSERT_TRUE(answer("errorDialog", "ok"));
     ASSERT_TRUE(answer("recoveryDialog", "restore"));
     QDialog* error = waitForDialog("errorDialog");
@@ -904,6 +905,7 @@ TEST_F(DocumentControllerTest, AFailedWordSaveOffersToKeepTheWorkAsANativeDocume
     QDialog* offer = waitForDialog("confirmDialog", 60000);
     ASSERT_TRUE(offer);
     EXPECT_TRUE(dialogText(offer).contains(".orvel")) << dialogText(offer).toStdString();
+    shot(offer, QStringLiteral("save-failed-keep-as-orvel-dialog"));
     ASSERT_TRUE(answer("confirmDialog", "confirm"));
     ASSERT_TRUE(waitUntil([&] { return saved->done; }, 60000));
     EXPECT_TRUE(*saved->value);
