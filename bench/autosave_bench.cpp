@@ -153,17 +153,43 @@ int main(int argc, char** argv)
     LoopWatch watch;
     std::vector<double> whole, htmlTaking, htmlHeld, rest, restLongest, restCall, restWall;
 
+    // The first snapshot carries every picture; the plain getHtml is there for comparison.
+    std::vector<double> firstTaking, plainTaking;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        bool got = false;
+        [](EditorBridge* b, bool* done) -> QCoro::Task<void> {
+            co_await b->getHtml();
+            *done = true;
+        }(&app.bridge(), &got);
+        waitFor([&] { return got; }, 60000);
+        plainTaking.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    {
+        // A fresh bridge cache: the page gives every picture again.
+        QElapsedTimer clock;
+        clock.start();
+        bool got = false;
+        [](EditorBridge* b, bool* done) -> QCoro::Task<void> {
+            co_await b->getSnapshotHtml();
+            *done = true;
+        }(&app.bridge(), &got);
+        waitFor([&] { return got; }, 60000);
+        firstTaking.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+
     for (int i = 0; i < ticks; ++i) {
         app.bridge().setDirty(true);
 
-        // The page handing over its HTML, alone.
-        QString html;
+        // The page handing over its HTML, alone, as a tick asks for it.
+        SnapshotHtml html;
         bool got = false;
         QElapsedTimer clock;
         watch.start();
         clock.start();
-        [](EditorBridge* b, QString* out, bool* done) -> QCoro::Task<void> {
-            *out = co_await b->getHtml();
+        [](EditorBridge* b, SnapshotHtml* out, bool* done) -> QCoro::Task<void> {
+            *out = co_await b->getSnapshotHtml();
             *done = true;
         }(&app.bridge(), &html, &got);
         waitFor([&] { return got; }, 60000);
@@ -204,8 +230,10 @@ int main(int argc, char** argv)
     const QString package = autosave.packageFile(autosave.currentId());
     std::printf("snapshot: %.1f MB package\n", QFileInfo(package).size() / 1e6);
     report("whole tick (wall)", whole);
-    report("getHtml (wall, reported apart)", htmlTaking);
-    report("getHtml: longest UI-thread hold", htmlHeld);
+    report("taking the HTML (wall, reported apart)", htmlTaking);
+    report("taking the HTML: longest UI-thread hold", htmlHeld);
+    report("first snapshot HTML, every picture (wall)", firstTaking);
+    report("plain getHtml, for comparison (wall)", plainTaking);
     report("rest of the tick (wall: encode + write)", restWall);
     report("rest of the tick: on the UI thread", restCall);
     report("rest of the tick: event loop held >1 ms", rest);

@@ -17,6 +17,7 @@ import { PastePictures } from './plugins/pasteimages';
 import { Paginator, createPagination } from './plugins/pagination';
 import { perfProbe } from './plugins/perfprobe';
 import { sanitizeHtml, sanitizeNode } from './sanitize';
+import { SnapshotPictures } from './snapshothtml';
 import { documentExtensions } from './schema/extensions';
 import { PageView, clampZoom, normalizePage } from './view/pageview';
 
@@ -42,6 +43,7 @@ export class EditorApp {
   private layoutWaiters: Array<() => void> = [];
   // Nothing but "ready" goes out first: the program learns about the page in that order.
   private started = false;
+  private readonly snapshotPictures = new SnapshotPictures();
 
   constructor(root: HTMLElement) {
     this.pageView = new PageView(root);
@@ -310,6 +312,11 @@ export class EditorApp {
     });
     registerRequests({
       getHtml: (e) => e.getHTML(),
+      getSnapshotHtml: (e, a) => {
+        // One text, so that a long answer takes the large-text path.
+        const parts = this.snapshotPictures.take(e.state.doc.content, e.schema, a.generation);
+        return `${JSON.stringify({ pictures: parts.pictures, used: parts.used })}\n${parts.html}`;
+      },
       getExportHtml: (e) => toExportHtml(e.getHTML(), {
         fontFamily: this.font.family, fontSizePt: this.font.sizePt,
       }),

@@ -229,9 +229,9 @@ QCoro::Task<Json> EditorBridge::request(const QString& name, const Json& args)
     co_return co_await answer;
 }
 
-QCoro::Task<QString> EditorBridge::requestText(const QString& name)
+QCoro::Task<QString> EditorBridge::requestText(const QString& name, const Json& args)
 {
-    const Json value = co_await request(name);
+    const Json value = co_await request(name, args);
     if (value.is_object() && value.contains("textRef") && value["textRef"].is_number_integer()) {
         const auto it = m_resultTexts.find(value["textRef"].get<qint64>());
         if (it == m_resultTexts.end())
@@ -246,6 +246,49 @@ QCoro::Task<QString> EditorBridge::requestText(const QString& name)
 QCoro::Task<QString> EditorBridge::getHtml()
 {
     return requestText(QStringLiteral("getHtml"));
+}
+
+QCoro::Task<SnapshotHtml> EditorBridge::getSnapshotHtml()
+{
+    // The answer is one text, so that a long one takes the large-text path: a JSON line with
+    // the new pictures and the references in use, then the HTML.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Json args = Json::object();
+        args["generation"] = m_snapshotGeneration;
+        const QString text = co_await requestText(QStringLiteral("getSnapshotHtml"), args);
+        const qsizetype newline = text.indexOf(u'\n');
+        Json head;
+        if (newline > 0) {
+            const QByteArray line = QStringView(text).left(newline).toUtf8();
+            head = Json::parse(line.constBegin(), line.constEnd(), nullptr, false);
+        }
+        if (!head.is_object() || !head["pictures"].is_object() || !head["used"].is_array())
+            break;
+        for (const auto& [ref, value] : head["pictures"].items()) {
+            if (value.is_string())
+                m_snapshotPictures.insert(QString::fromStdString(ref),
+                                          QString::fromStdString(value.get<std::string>()));
+        }
+        QHash<QString, QString> used;
+        bool complete = true;
+        for (const Json& ref : head["used"]) {
+            const QString key = ref.is_string() ? QString::fromStdString(ref.get<std::string>()) : QString();
+            const auto found = m_snapshotPictures.constFind(key);
+            if (found == m_snapshotPictures.constEnd()) {
+                complete = false;
+                break;
+            }
+            used.insert(key, *found);
+        }
+        // Pictures no longer in the document are forgotten; the page forgets them too.
+        m_snapshotPictures = used;
+        if (complete)
+            co_return SnapshotHtml{text.mid(newline + 1), std::move(used)};
+        // The page believes this side holds a picture it does not: start again from nothing.
+        m_snapshotPictures.clear();
+        ++m_snapshotGeneration;
+    }
+    co_return SnapshotHtml{co_await getHtml(), {}};
 }
 
 QCoro::Task<QString> EditorBridge::getExportHtml()

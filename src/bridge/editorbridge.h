@@ -7,9 +7,11 @@
 #include "oneshot.h"
 #include "pageprotocol.h"
 #include "pagesetup.h"
+#include "snapshothtml.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -97,6 +99,9 @@ public:
     QCoro::Task<Json> request(const QString& name, const Json& args = Json::object());
 
     QCoro::Task<QString> getHtml();
+    // The HTML for a snapshot: getHtml once assembled, but each picture crosses the channel
+    // only the first time; later calls give the pictures kept from before.
+    QCoro::Task<SnapshotHtml> getSnapshotHtml();
     QCoro::Task<QString> getExportHtml();
     QCoro::Task<QString> getText();
     QCoro::Task<void> setHtml(const QString& html);
@@ -135,12 +140,16 @@ private:
     void handleDropFile(const Json& message);
     void handleResultText(double id, const QString& text);
     void pageProcessGone(int status);
-    QCoro::Task<QString> requestText(const QString& name);
+    QCoro::Task<QString> requestText(const QString& name, const Json& args = Json::object());
     OneShot runScript(const QString& script);
 
     bool protocolAllows(const QString& problem);
 
     Options m_options;
+    // The pictures of the last snapshot, by reference; the generation changes when they are
+    // dropped, so that the page gives them all again.
+    QHash<QString, QString> m_snapshotPictures;
+    int m_snapshotGeneration = 0;
     std::optional<PageProtocol> m_protocol;
     QStringList m_protocolFaults;
     QPointer<QWebEngineView> m_view;

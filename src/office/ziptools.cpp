@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 
+#include <libdeflate.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -13,6 +16,80 @@ namespace orvel {
 namespace {
 
 constexpr qsizetype kMaxEntrySize = qsizetype(1) << 30;
+
+// An entry deflated beforehand with libdeflate, several times faster than zlib at the same
+// level (a picture-heavy autosave spent most of its time there). Its stat gives the method,
+// sizes and CRC, so libzip copies the bytes as they are.
+struct Deflated
+{
+    QByteArray bytes;
+    zip_uint64_t size = 0;
+    zip_uint32_t crc = 0;
+    time_t mtime = 0;
+    qsizetype offset = 0;
+};
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* d = static_cast<Deflated*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        d->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qsizetype n = std::min<qsizetype>(qsizetype(len), d->bytes.size() - d->offset);
+        std::memcpy(data, d->bytes.constData() + d->offset, size_t(n));
+        d->offset += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = d->size;
+        st->comp_size = zip_uint64_t(d->bytes.size());
+        st->crc = d->crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->mtime = d->mtime;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
+                    | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(nullptr, data, len);
+    case ZIP_SOURCE_FREE:
+        delete d;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        return -1;
+    }
+}
+
+std::unique_ptr<Deflated> deflate(const QByteArray& data, int level, time_t mtime)
+{
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(std::clamp(level, 1, 12)), &libdeflate_free_compressor);
+    if (!compressor)
+        throw PackageError("libdeflate_alloc_compressor");
+    auto out = std::make_unique<Deflated>();
+    out->bytes.resize(qsizetype(
+        libdeflate_deflate_compress_bound(compressor.get(), size_t(data.size()))));
+    const size_t n = libdeflate_deflate_compress(compressor.get(), data.constData(),
+                                                 size_t(data.size()), out->bytes.data(),
+                                                 size_t(out->bytes.size()));
+    if (n == 0)
+        throw PackageError("libdeflate_deflate_compress");
+    out->bytes.resize(qsizetype(n));
+    out->size = zip_uint64_t(data.size());
+    out->crc = zip_uint32_t(libdeflate_crc32(0, data.constData(), size_t(data.size())));
+    out->mtime = mtime;
+    return out;
+}
 
 } // namespace
 
@@ -34,9 +111,20 @@ QByteArray ZipTools::writeZip(const std::vector<ZipEntry>& entries, const QDateT
     zip_error_fini(&error);
     const time_t mtime = time_t(modified.toSecsSinceEpoch());
     for (const ZipEntry& e : entries) {
-        // libzip reads the buffers at zip_close; the entries outlive it.
-        zip_source_t* data
-            = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        std::unique_ptr<Deflated> deflated = e.level > 0 ? deflate(e.data, e.level, mtime) : nullptr;
+        const bool stored = !deflated;
+        zip_source_t* data = nullptr;
+        if (deflated) {
+            zip_error_t sourceError;
+            zip_error_init(&sourceError);
+            data = zip_source_function_create(deflatedSource, deflated.get(), &sourceError);
+            zip_error_fini(&sourceError);
+            if (data)
+                deflated.release();  // the source frees it
+        } else {
+            // libzip reads the buffers at zip_close; the entries outlive it.
+            data = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        }
         if (!data) {
             zip_discard(za);
             throw PackageError("zip_source_buffer");
@@ -50,7 +138,7 @@ QByteArray ZipTools::writeZip(const std::vector<ZipEntry>& entries, const QDateT
             throw PackageError(msg);
         }
         const auto i = zip_uint64_t(idx);
-        if (e.level == 0)
+        if (stored)
             zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
         else
             zip_set_file_compression(za, i, ZIP_CM_DEFLATE, zip_uint32_t(e.level));

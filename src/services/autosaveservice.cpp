@@ -62,7 +62,7 @@ Json recordOf(const QString& id, const AutosaveSnapshot& snapshot)
 void writeSnapshot(const QString& package, const QString& record, const QString& id,
                    const AutosaveSnapshot& snapshot)
 {
-    writeBytesAtomic(package, OrvelFormat::encode(snapshot.html, snapshot.page));
+    writeBytesAtomic(package, OrvelFormat::encode(snapshot.html.assembled(), snapshot.page));
     writeJsonAtomic(record, recordOf(id, snapshot));
 }
 

@@ -2,6 +2,7 @@
 
 #include "loadeddocument.h"
 #include "pagesetup.h"
+#include "snapshothtml.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,7 +23,8 @@ namespace orvel {
 // what it is called.
 struct AutosaveSnapshot
 {
-    QString html;
+    // Assembled on the worker: putting the pictures back copies megabytes.
+    SnapshotHtml html;
     PageSetup page;
     std::optional<QString> originalPath;
     QString title;

@@ -177,6 +177,39 @@ TEST_F(EditorPageTest, SetHtmlThenGetHtmlGivesTheSameDocument)
     }
 }
 
+// A snapshot takes the pictures apart from the HTML; put back, they give exactly the document.
+TEST_F(EditorPageTest, SnapshotHtmlPutTogetherIsTheDocument)
+{
+    const QString png = QStringLiteral(
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8"
+        "z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    // Quotes, an ampersand and a no-break space, which the HTML escapes inside an attribute.
+    const QString svg = QStringLiteral(
+        "data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+        "<text>&amp;\u00a0\"</text></svg>");
+    const QString body = QStringLiteral("<p>un <img src=\"%1\"> deux <img src=\"%2\"></p>"
+                                        "<p>src=\"x\" tapé</p>").arg(png, svg.toHtmlEscaped());
+    const QString two = body + longDocument();
+    setHtml(two);
+
+    SnapshotHtml first = finish(bridge().getSnapshotHtml()).value.value_or(SnapshotHtml());
+    EXPECT_EQ(first.pictures.size(), 2);
+    EXPECT_FALSE(first.html.contains(QStringLiteral("data:image")));
+    EXPECT_EQ(first.assembled(), html());
+
+    // The same pictures again, around changed text.
+    setHtml(QStringLiteral("<h1>Titre</h1>") + two);
+    const SnapshotHtml second = finish(bridge().getSnapshotHtml()).value.value_or(SnapshotHtml());
+    EXPECT_EQ(second.pictures, first.pictures);
+    EXPECT_EQ(second.assembled(), html());
+
+    // A picture taken out is forgotten.
+    setHtml(QStringLiteral("<p>un <img src=\"%1\"></p>").arg(png));
+    const SnapshotHtml third = finish(bridge().getSnapshotHtml()).value.value_or(SnapshotHtml());
+    EXPECT_EQ(third.pictures.size(), 1);
+    EXPECT_EQ(third.assembled(), html());
+}
+
 TEST_F(EditorPageTest, ContentNeverRunsCode)
 {
     setHtml(QStringLiteral(

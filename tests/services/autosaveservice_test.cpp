@@ -51,7 +51,7 @@ QCoro::Task<std::optional<AutosaveSnapshot>> giveWhen(std::shared_ptr<bool> go,
 AutosaveSnapshot snapshot(const QString& html, const QString& title = QStringLiteral("Lettre"))
 {
     AutosaveSnapshot s;
-    s.html = html;
+    s.html = {html, {}};
     s.page.marginLeftMm = 31;
     s.title = title;
     return s;
@@ -115,7 +115,7 @@ TEST_F(AutosaveTest, ASnapshotIsAPackageAndItsRecord)
     EXPECT_EQ(files(), (QStringList{"100-1.json", "100-1.orvel"}));
 
     const OrvelContent content = OrvelFormat::decode(dir.read("autosave/100-1.orvel"));
-    EXPECT_EQ(content.html, snap.html);
+    EXPECT_EQ(content.html, snap.html.html);
     EXPECT_EQ(content.page, snap.page);
     const Json r = Json::parse(dir.read("autosave/100-1.json").toStdString());
     EXPECT_EQ(r["id"], "100-1");
@@ -212,7 +212,7 @@ TEST_F(AutosaveTest, RestoreGivesTheDocumentAndADamagedPackageIsKeptAside)
     const RecoveryScan scan = second->pendingRecoveries();
     ASSERT_EQ(scan.entries.size(), 1u);
     const LoadedDocument doc = second->restore(scan.entries[0]);
-    EXPECT_EQ(doc.html, snap.html);
+    EXPECT_EQ(doc.html, snap.html.html);
     EXPECT_EQ(doc.pageSetup, snap.page);
     EXPECT_EQ(doc.title(), QStringLiteral("Devoir"));
     EXPECT_FALSE(doc.path.has_value());

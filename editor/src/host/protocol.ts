@@ -128,6 +128,8 @@ export const PROTOCOL = {
   },
   requests: {
     getHtml: none,
+    // The HTML with pictures by reference; "generation" changes when the program dropped them.
+    getSnapshotHtml: { generation: num },
     getExportHtml: none,
     getText: none,
     // "htmlRef" names a text the program set aside, for large documents.

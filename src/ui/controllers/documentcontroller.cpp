@@ -658,9 +658,8 @@ QCoro::Task<std::optional<AutosaveSnapshot>> DocumentController::autosaveSnapsho
 {
     if (!isDirty() || !m_hasDocument || m_app.status() != EditorStatus::ready)
         co_return std::nullopt;
-    const QString html = co_await m_life(m_app.bridge().getHtml());
     AutosaveSnapshot snapshot;
-    snapshot.html = html;
+    snapshot.html = co_await m_life(m_app.bridge().getSnapshotHtml());
     snapshot.page = m_page;
     if (m_path && !isWorkingFile(*m_path))
         snapshot.originalPath = m_path;
