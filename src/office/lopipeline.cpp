@@ -3,6 +3,7 @@
 #include "cadredocx.h"
 #include "cadreodt.h"
 #include "docxpage.h"
+#include "docxtidy.h"
 #include "htmltools.h"
 #include "fileio.h"
 #include "libreofficeservice.h"
@@ -78,6 +79,7 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
         return second;
     QByteArray docx = DocxPageWriter::apply(readFileBytes(second), page);
     docx = CadreDocx::finish(docx);
+    docx = DocxTidy::apply(docx);
     const QString pageDocx = work.filePath(QStringLiteral("page.docx"));
     writeFileFlushed(pageDocx, docx);
     return pageDocx;
