@@ -417,6 +417,42 @@ TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)
     }
 }
 
+// Arabic paragraphs without a direction, as the editor page exports them: with this page and
+// this pagination, LibreOffice 7.4 laid them out for ever (the save ran into the converter's
+// time-out) while the same paragraphs marked right to left save in seconds.
+TEST_F(OfficeRoute, ArabicParagraphsWithoutDirectionSave)
+{
+    const QString words = QStringLiteral(
+        "وتشدد الحكومة على تدريب المرأة على المهارات القابلة للتسويق في مجال تكنولوجيا المعلومات "
+        "والاتصال ");
+    // The pages of a 118-page Arabic report (stress010.docx) that never finished: a blank
+    // line, a bold heading and paragraphs of these lengths.
+    const int lengths[] = {0, -5, 560, 625, 0, -7, 554, 600, 0, -52, 865};
+    const PageSetup letter = PageSetup().copyWith({.paper = PaperSize::letter,
+                                                   .marginTopMm = 30.7,
+                                                   .marginRightMm = 21.1,
+                                                   .marginBottomMm = 33.5,
+                                                   .marginLeftMm = 21.1});
+    for (const char* indent : {"2cm", "2.5cm", "3cm"}) {
+        SCOPED_TRACE(indent);
+        QString html;
+        for (int length : lengths) {
+            const QString text = words.repeated(12).left(std::abs(length));
+            html += QStringLiteral("<p style=\"font-family: 'Carlito'; font-size: 11pt; "
+                                   "margin-left: %1;\">%2</p>")
+                        .arg(QLatin1String(indent),
+                             length == 0  ? QStringLiteral("<br>")
+                             : length < 0 ? QStringLiteral("<strong>%1</strong>").arg(text)
+                                          : text);
+        }
+        for (DocFormat format : {DocFormat::docx, DocFormat::pdf}) {
+            const QString name = QStringLiteral("arabe-%1.%2")
+                                     .arg(QLatin1String(indent), DocFormats::extension(format));
+            EXPECT_NO_THROW(save(html, letter, format, name)) << name.toStdString();
+        }
+    }
+}
+
 // Every office document of the corpus: the ones listed as broken fail cleanly, the others open
 // with the first page LibreOffice's own PDF export shows.
 class Corpus : public OfficeRoute, public ::testing::WithParamInterface<std::string>
