@@ -117,6 +117,37 @@ QString withTextDirection(const QString& html)
     return out;
 }
 
+QString withoutDanglingNotes(const QString& html)
+{
+    static const QRegularExpression anchor(
+        QStringLiteral("<a\\b[^>]*\\bclass\\s*=\\s*[\"']?[^\"'>]*?\\bsd(?:foot|end)noteanc\\b"
+                       "[^>]*>([\\s\\S]*?)</a>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression target(
+        QStringLiteral("\\bhref\\s*=\\s*[\"']?#(sd(?:foot|end)note\\d+)sym\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView start = m.capturedView(0).left(m.capturedView(0).indexOf(u'>') + 1);
+        const QRegularExpressionMatch t = target.match(start.toString());
+        if (t.hasMatch()) {
+            const QRegularExpression body(
+                QStringLiteral("\\bid\\s*=\\s*[\"']?%1[\"'\\s>]").arg(t.captured(1)));
+            if (body.match(html).hasMatch())
+                continue;
+        }
+        out += QStringView(html).mid(copied, m.capturedStart() - copied);
+        out += m.capturedView(1);
+        copied = m.capturedEnd();
+    }
+    if (copied == 0)
+        return html;
+    out += QStringView(html).mid(copied);
+    return out;
+}
+
 QString escape(const QString& text)
 {
     QString out;

@@ -417,38 +417,62 @@ TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)
     }
 }
 
-// Arabic paragraphs without a direction, as the editor page exports them: with this page and
-// this pagination, LibreOffice 7.4 laid them out for ever (the save ran into the converter's
-// time-out) while the same paragraphs marked right to left save in seconds.
-TEST_F(OfficeRoute, ArabicParagraphsWithoutDirectionSave)
+// Arabic paragraphs without a direction and a footnote, as the editor page exports them: on
+// this page, at this place, LibreOffice 7.4 laid the footnote out for ever (the save ran into
+// the converter's time-out). The editor keeps a footnote's anchor, not its note: such an anchor
+// makes no empty note either.
+TEST_F(OfficeRoute, ArabicParagraphsWithAFootnoteSave)
 {
     const QString words = QStringLiteral(
         "وتشدد الحكومة على تدريب المرأة على المهارات القابلة للتسويق في مجال تكنولوجيا المعلومات "
         "والاتصال ");
-    // The pages of a 118-page Arabic report (stress010.docx) that never finished: a blank
-    // line, a bold heading and paragraphs of these lengths.
-    const int lengths[] = {0, -5, 560, 625, 0, -7, 554, 600, 0, -52, 865};
+    // From a page of a 118-page Arabic report (stress010.docx) that never finished: a blank
+    // line, a bold heading (negative) or a paragraph of this many letters, the footnote after
+    // the last one.
+    const int lengths[] = {0, -5, 560, 625, 0, -7, 554, 600, 0, -52, 268};
+    const QString anchor = QStringLiteral(
+        "<sup>(</sup><a class=\"sdfootnoteanc\" href=\"#sdfootnote1sym\"><sup>1</sup></a>"
+        "<sup>)</sup>");
+    const QString note = QStringLiteral(
+        "<div id=\"sdfootnote1\"><p><a class=\"sdfootnotesym\" name=\"sdfootnote1sym\" "
+        "href=\"#sdfootnote1anc\">1</a>لجنة التخطيط، 2005</p></div>");
     const PageSetup letter = PageSetup().copyWith({.paper = PaperSize::letter,
                                                    .marginTopMm = 30.7,
                                                    .marginRightMm = 21.1,
                                                    .marginBottomMm = 33.5,
                                                    .marginLeftMm = 21.1});
-    for (const char* indent : {"2cm", "2.5cm", "3cm"}) {
-        SCOPED_TRACE(indent);
+    struct Case
+    {
+        const char* indent;
+        bool withNote;
+    } cases[] = {{"2cm", false}, {"3cm", false}, {"2.5cm", true}};
+    for (const Case& c : cases) {
         QString html;
         for (int length : lengths) {
             const QString text = words.repeated(12).left(std::abs(length));
             html += QStringLiteral("<p style=\"font-family: 'Carlito'; font-size: 11pt; "
                                    "margin-left: %1;\">%2</p>")
-                        .arg(QLatin1String(indent),
+                        .arg(QLatin1String(c.indent),
                              length == 0  ? QStringLiteral("<br>")
                              : length < 0 ? QStringLiteral("<strong>%1</strong>").arg(text)
                                           : text);
         }
+        html.insert(html.lastIndexOf(QLatin1String("</p>")),
+                    anchor + words.repeated(12).left(597));
+        if (c.withNote)
+            html += note;
         for (DocFormat format : {DocFormat::docx, DocFormat::pdf}) {
-            const QString name = QStringLiteral("arabe-%1.%2")
-                                     .arg(QLatin1String(indent), DocFormats::extension(format));
-            EXPECT_NO_THROW(save(html, letter, format, name)) << name.toStdString();
+            const QString name = QStringLiteral("arabe-%1-%2.%3")
+                                     .arg(QLatin1String(c.indent), c.withNote ? "note" : "lien",
+                                          DocFormats::extension(format));
+            SCOPED_TRACE(name.toStdString());
+            QString saved;
+            EXPECT_NO_THROW(saved = save(html, letter, format, name));
+            if (format == DocFormat::docx && !saved.isEmpty()) {
+                const QByteArray document =
+                    *ZipPackage(readFileBytes(saved)).read(QStringLiteral("word/document.xml"));
+                EXPECT_EQ(document.count("<w:footnoteReference "), c.withNote ? 1 : 0);
+            }
         }
     }
 }

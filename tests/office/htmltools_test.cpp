@@ -80,6 +80,42 @@ TEST(HtmlTools, WithTextDirection)
             << r.name;
 }
 
+TEST(HtmlTools, WithoutDanglingNotes)
+{
+    const char* body = "<div id=\"sdfootnote1\"><p><a class=\"sdfootnotesym\" "
+                       "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Note</p></div>";
+    struct Row
+    {
+        const char* name;
+        QString html;
+        QString expected;
+    } rows[] = {
+        {"an anchor without its note: its content stays",
+         QStringLiteral("<p>x<a class=\"sdfootnoteanc\" href=\"#sdfootnote7sym\"><sup>7</sup>"
+                        "</a>y</p>"),
+         QStringLiteral("<p>x<sup>7</sup>y</p>")},
+        {"an endnote anchor, other classes, single quotes",
+         QStringLiteral("<a href='#sdendnote2sym' class='x sdendnoteanc'>ii</a>"),
+         QStringLiteral("ii")},
+        {"an anchor whose note is there stays",
+         QStringLiteral("<a class=\"sdfootnoteanc\" href=\"#sdfootnote1sym\">1</a>")
+             + QLatin1String(body),
+         QStringLiteral("<a class=\"sdfootnoteanc\" href=\"#sdfootnote1sym\">1</a>")
+             + QLatin1String(body)},
+        {"note 1 is not note 10",
+         QStringLiteral("<a class=\"sdfootnoteanc\" href=\"#sdfootnote10sym\">10</a>")
+             + QLatin1String(body),
+         QStringLiteral("10") + QLatin1String(body)},
+        {"other links stay",
+         QStringLiteral("<a href=\"#sdfootnote3sym\">3</a><a class=\"sdfootnotesym\" "
+                        "href=\"#sdfootnote3anc\">3</a>"),
+         QStringLiteral("<a href=\"#sdfootnote3sym\">3</a><a class=\"sdfootnotesym\" "
+                        "href=\"#sdfootnote3anc\">3</a>")},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HtmlTools::withoutDanglingNotes(r.html), r.expected) << r.name;
+}
+
 TEST(HtmlTools, BodyOf)
 {
     struct Row
