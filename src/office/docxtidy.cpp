@@ -58,10 +58,11 @@ bool tidyOne(pugi::xml_node props, std::span<const char* const> order)
         const pugi::xml_node next = c.next_sibling();
         const int rank = rankOf(order, c);
         if (rank >= 0 && seen[size_t(rank)]) {
-            // Word reads these properties as the schema's sequence: a second one stands after
-            // its place and is dropped, so the first is the one Word applies. (LibreOffice
-            // writes two w:sz for a raised or lowered run with a size of its own: first the
-            // reduced size it lays the run out with, then the run's nominal size.)
+            // Word is reported to read these properties as the schema's sequence, dropping one
+            // that stands after its place: of two, the first is the one Word applies. It is
+            // also the one LibreOffice means when it writes two w:sz for a raised or lowered
+            // run with a size of its own: the reduced size it lays the run out with, before
+            // the run's nominal size.
             props.remove_child(c);
             changed = true;
         } else {
