@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <vector>
 
 namespace orvel::HtmlTools {
 
@@ -20,6 +21,131 @@ QString wrapDocument(const QString& body)
                             "font-size:11pt}p{margin:0 0 0.21cm 0}table{border-collapse:collapse}"
                             "</style></head><body>")
            + body + QStringLiteral("</body></html>");
+}
+
+namespace {
+
+bool isBlock(QStringView name)
+{
+    static const QStringList blocks{
+        QStringLiteral("p"),       QStringLiteral("h1"), QStringLiteral("h2"),
+        QStringLiteral("h3"),      QStringLiteral("h4"), QStringLiteral("h5"),
+        QStringLiteral("h6"),      QStringLiteral("li"), QStringLiteral("td"),
+        QStringLiteral("th"),      QStringLiteral("div"), QStringLiteral("blockquote"),
+        QStringLiteral("pre"),     QStringLiteral("caption"), QStringLiteral("dt"),
+        QStringLiteral("dd")};
+    return blocks.contains(name, Qt::CaseInsensitive);
+}
+
+enum class Strong { none, leftToRight, rightToLeft };
+
+// The first strong direction in text (character references count as neutral).
+Strong firstStrong(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            const qsizetype end = text.indexOf(QLatin1Char(';'), i);
+            if (end > i && end - i <= 32) {
+                i = end;
+                continue;
+            }
+        }
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::direction(code)) {
+        case QChar::DirL:
+            return Strong::leftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Strong::rightToLeft;
+        default:
+            break;
+        }
+    }
+    return Strong::none;
+}
+
+} // namespace
+
+QString withTextDirection(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)\\b[^>]*>"));
+    static const QRegularExpression dir(QStringLiteral("\\sdir\\s*="),
+                                        QRegularExpression::CaseInsensitiveOption);
+    std::vector<qsizetype> inserts;
+    // Where the open block's dir would go, while its direction is undecided.
+    qsizetype pending = -1;
+    qsizetype textFrom = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (pending >= 0) {
+            const Strong s = firstStrong(QStringView(html).mid(textFrom,
+                                                               m.capturedStart() - textFrom));
+            if (s == Strong::rightToLeft)
+                inserts.push_back(pending);
+            if (s != Strong::none)
+                pending = -1;
+        }
+        textFrom = m.capturedEnd();
+        if (!isBlock(m.capturedView(2)))
+            continue;
+        // A nested block or the block's end: its own text is over.
+        pending = -1;
+        if (m.capturedLength(1) == 0 && !dir.match(m.capturedView(0)).hasMatch()) {
+            qsizetype at = m.capturedEnd() - 1;
+            if (html[at - 1] == QLatin1Char('/'))
+                --at;
+            pending = at;
+        }
+    }
+    if (pending >= 0 && firstStrong(QStringView(html).mid(textFrom)) == Strong::rightToLeft)
+        inserts.push_back(pending);
+    if (inserts.empty())
+        return html;
+    QString out;
+    out.reserve(html.size() + qsizetype(inserts.size()) * 10);
+    qsizetype copied = 0;
+    for (qsizetype at : inserts) {
+        out += QStringView(html).mid(copied, at - copied);
+        out += QLatin1String(" dir=\"rtl\"");
+        copied = at;
+    }
+    out += QStringView(html).mid(copied);
+    return out;
+}
+
+QString withoutDanglingNotes(const QString& html)
+{
+    static const QRegularExpression anchor(
+        QStringLiteral("<a\\b[^>]*\\bclass\\s*=\\s*[\"']?[^\"'>]*?\\bsd(?:foot|end)noteanc\\b"
+                       "[^>]*>([\\s\\S]*?)</a>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression target(
+        QStringLiteral("\\bhref\\s*=\\s*[\"']?#(sd(?:foot|end)note\\d+)sym\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView start = m.capturedView(0).left(m.capturedView(0).indexOf(u'>') + 1);
+        const QRegularExpressionMatch t = target.match(start.toString());
+        if (t.hasMatch()) {
+            const QRegularExpression body(
+                QStringLiteral("\\bid\\s*=\\s*[\"']?%1[\"'\\s>]").arg(t.captured(1)));
+            if (body.match(html).hasMatch())
+                continue;
+        }
+        out += QStringView(html).mid(copied, m.capturedStart() - copied);
+        out += m.capturedView(1);
+        copied = m.capturedEnd();
+    }
+    if (copied == 0)
+        return html;
+    out += QStringView(html).mid(copied);
+    return out;
 }
 
 QString escape(const QString& text)

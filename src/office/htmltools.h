@@ -11,6 +11,14 @@ namespace orvel::HtmlTools {
 // A complete HTML document around a body, with the default font and paragraph spacing the
 // converter's HTML import should use.
 QString wrapDocument(const QString& body);
+// Each block (paragraph, heading, list item, cell…) without a dir attribute whose own text
+// begins, at its first letter, with a right-to-left script (Arabic, Hebrew…) gets dir="rtl":
+// the direction dir="auto" would give it.
+QString withTextDirection(const QString& html);
+// LibreOffice's footnote and endnote anchors (<a class="sdfootnoteanc" href="#sdfootnote1sym">)
+// whose note body (<div id="sdfootnote1">) is not in the HTML become their content: the HTML
+// import would make each an empty note.
+QString withoutDanglingNotes(const QString& html);
 // Element-content escaping: & < > only.
 QString escape(const QString& text);
 // One <p> per line; a final line break makes no extra paragraph.

@@ -3,6 +3,7 @@
 #include "cadredocx.h"
 #include "cadreodt.h"
 #include "docxpage.h"
+#include "docxtidy.h"
 #include "htmltools.h"
 #include "fileio.h"
 #include "libreofficeservice.h"
@@ -47,8 +48,14 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
                              const Progress& progress)
 {
     const QDir work(newDir(QStringLiteral("save")));
+    // LibreOffice 7.4 can lay out a footnote in a left-to-right paragraph of right-to-left text
+    // for ever: an Arabic report, whose paragraphs lose their direction in the editor, never
+    // finished saving. Paragraphs get the direction of their text, and note anchors that lost
+    // their note (the editor keeps the anchor as a link) no longer make empty notes.
+    const QString prepared =
+        HtmlTools::withTextDirection(HtmlTools::withoutDanglingNotes(html));
     writeFileFlushed(work.filePath(QStringLiteral("doc.html")),
-                     HtmlTools::wrapDocument(html).toUtf8());
+                     HtmlTools::wrapDocument(prepared).toUtf8());
     report(progress, tr(QStringLiteral("Conversion avec LibreOffice…"),
                         QStringLiteral("Converting with LibreOffice…")));
     const QString odt = m_converter.convert(work.filePath(QStringLiteral("doc.html")),
@@ -78,6 +85,7 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
         return second;
     QByteArray docx = DocxPageWriter::apply(readFileBytes(second), page);
     docx = CadreDocx::finish(docx);
+    docx = DocxTidy::apply(docx);
     const QString pageDocx = work.filePath(QStringLiteral("page.docx"));
     writeFileFlushed(pageDocx, docx);
     return pageDocx;

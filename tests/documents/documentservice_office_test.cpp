@@ -3,8 +3,10 @@
 #include "documentexception.h"
 #include "fileio.h"
 #include "libreofficeservice.h"
+#include "odtxml.h"
 #include "portablepaths.h"
 #include "testsupport.h"
+#include "ziptools.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace orvel;
@@ -124,6 +128,80 @@ QStringList wrapsIn(const QString& html)
     for (auto it = re.globalMatch(html); it.hasNext();)
         out << it.next().captured(1);
     return out;
+}
+
+// The schema's sequences (CT_RPr with the paragraph mark's revision marks first, CT_PPr,
+// CT_SectPr with its header and footer references as one slot): Word drops a property standing
+// after its place, a second one included.
+const QStringList kRunSequence = QStringLiteral(
+    "ins del moveFrom moveTo rStyle rFonts b bCs i iCs caps smallCaps strike dstrike outline "
+    "shadow emboss imprint noProof snapToGrid vanish webHidden color spacing w kern position sz "
+    "szCs highlight u effect bdr shd fitText vertAlign rtl cs em lang eastAsianLayout "
+    "specVanish oMath rPrChange").split(QLatin1Char(' '));
+const QStringList kParagraphSequence = QStringLiteral(
+    "pStyle keepNext keepLines pageBreakBefore framePr widowControl numPr suppressLineNumbers "
+    "pBdr shd tabs suppressAutoHyphens kinsoku wordWrap overflowPunct topLinePunct autoSpaceDE "
+    "autoSpaceDN bidi adjustRightInd snapToGrid spacing ind contextualSpacing mirrorIndents "
+    "suppressOverlap jc textDirection textAlignment textboxTightWrap outlineLvl divId cnfStyle "
+    "rPr sectPr pPrChange").split(QLatin1Char(' '));
+const QStringList kSectionSequence = QStringLiteral(
+    "headerReference footnotePr endnotePr type pgSz pgMar paperSrc pgBorders lnNumType "
+    "pgNumType cols formProt vAlign noEndnote titlePg textDirection bidi rtlGutter docGrid "
+    "printerSettings sectPrChange").split(QLatin1Char(' '));
+
+// "part list: fault" for every w:rPr and w:pPr holding a property twice, and every w:rPr,
+// w:pPr and w:sectPr holding one out of the schema's order, in every word/*.xml part.
+QStringList propertyFaults(const QByteArray& docx)
+{
+    using namespace OdtXml;
+    QStringList faults;
+    const ZipPackage package(docx);
+    for (const ZipPackage::Entry& entry : package.entries()) {
+        if (!entry.name.startsWith(QLatin1String("word/")) || entry.name.count('/') != 1
+            || !entry.name.endsWith(QLatin1String(".xml")))
+            continue;
+        const XmlDoc doc = readXmlEntry(package, entry.name);
+        const std::pair<const char*, const QStringList*> lists[] = {
+            {"rPr", &kRunSequence}, {"pPr", &kParagraphSequence}, {"sectPr", &kSectionSequence}};
+        for (const auto& [list, sequence] : lists) {
+            for (const pugi::xml_node& props : descendants(*doc, Ns::w, list)) {
+                QStringList seen;
+                qsizetype last = -1;
+                for (pugi::xml_node c = props.first_child(); c; c = c.next_sibling()) {
+                    if (c.type() != pugi::node_element
+                        || std::strcmp(elementNamespace(c), Ns::w) != 0)
+                        continue;
+                    QString name = QString::fromUtf8(localName(c));
+                    const QString where = entry.name + QLatin1Char(' ') + QLatin1String(list);
+                    if (name == QLatin1String("footerReference"))
+                        name = QStringLiteral("headerReference");
+                    else if (seen.contains(name))
+                        faults << where + QStringLiteral(": w:%1 twice").arg(name);
+                    const qsizetype rank = sequence->indexOf(name);
+                    if (rank >= 0 && rank < last)
+                        faults << where + QStringLiteral(": w:%1 after w:%2")
+                                              .arg(name, sequence->at(last));
+                    last = std::max(last, rank);
+                    seen << name;
+                }
+            }
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// The w:sz of the first raised or lowered run (w:position), 0 when there is none.
+int raisedRunSize(const QByteArray& docx)
+{
+    using namespace OdtXml;
+    const ZipPackage package(docx);
+    const XmlDoc doc = readXmlEntry(package, QStringLiteral("word/document.xml"));
+    for (const pugi::xml_node& props : descendants(*doc, Ns::w, "rPr")) {
+        if (child(props, Ns::w, "position"))
+            return attrText(child(props, Ns::w, "sz"), Ns::w, "val").toInt();
+    }
+    return 0;
 }
 
 QSizeF firstPageSize(const QString& pdf)
@@ -285,6 +363,118 @@ TEST_F(OfficeRoute, FailuresBecomeDocumentErrors)
                                   .entryList({QStringLiteral("save-*")}, QDir::Dirs))
         EXPECT_FALSE(QFile::exists(PortablePaths::instance().tmpDir() + QLatin1Char('/') + dir
                                    + QStringLiteral("/page.odt")));
+}
+
+TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)
+{
+    struct Case
+    {
+        const char* name;
+        QString html;  // empty: the corpus file's own HTML and page, as opened
+        PageSetup page;
+        QString corpusFile;
+    };
+    const PageSetup numbered = PageSetup().copyWith(
+        {.footer = QStringLiteral("Pied de page"), .pageNumbers = true});
+    const Case cases[] = {
+        // LibreOffice writes a second w:sz for a raised or lowered run of a given size.
+        {"superscripts and subscripts in sized text",
+         QStringLiteral("<p style=\"font-size: 11pt\">E = mc<sup>2</sup>, H<sub>2</sub>O</p>"
+                        "<p dir=\"rtl\" style=\"font-size: 14pt\">مرحبا<sup>1</sup></p>"
+                        "<h1 style=\"font-size: 17pt\">Titre<sup>a</sup></h1>"),
+         PageSetup(), {}},
+        // ... and a page field's runs with their size before their font and colour.
+        {"page numbers in the footer", QStringLiteral("<p>Texte</p>"), numbered, {}},
+        {"superscripts of a corpus file", {}, {},
+         QStringLiteral("apache__poi/test-data/integration/stress014.docx")},
+        {"page field of a corpus file", {}, {},
+         QStringLiteral("apache__poi/test-data/document/60329.docx")},
+        {"right-to-left corpus file", {}, {},
+         QStringLiteral("apache__poi/test-data/integration/stress015.docx")},
+        {"sections of a corpus file", {}, {},
+         QStringLiteral("python-openxml__python-docx/features/steps/test_files/"
+                        "sct-section-props.docx")},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString html = c.html;
+        PageSetup page = c.page;
+        if (!c.corpusFile.isEmpty()) {
+            const LoadedDocument doc =
+                m_service->open(corpusDir() + QLatin1Char('/') + c.corpusFile, {});
+            html = doc.html;
+            page = doc.pageSetup;
+        }
+        const QByteArray docx = readFileBytes(
+            save(html, page, DocFormat::docx, QStringLiteral("tidy-%1.docx").arg(++file)));
+        const QStringList faults = propertyFaults(docx);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        if (file == 1) {
+            // The size LibreOffice lays the superscript out with: 80 % of 11 pt.
+            EXPECT_EQ(raisedRunSize(docx), 18);
+        }
+    }
+}
+
+// Arabic paragraphs without a direction and a footnote, as the editor page exports them: on
+// this page, at this place, LibreOffice 7.4 laid the footnote out for ever (the save ran into
+// the converter's time-out). The editor keeps a footnote's anchor, not its note: such an anchor
+// makes no empty note either.
+TEST_F(OfficeRoute, ArabicParagraphsWithAFootnoteSave)
+{
+    const QString words = QStringLiteral(
+        "وتشدد الحكومة على تدريب المرأة على المهارات القابلة للتسويق في مجال تكنولوجيا المعلومات "
+        "والاتصال ");
+    // From a page of a 118-page Arabic report (stress010.docx) that never finished: a blank
+    // line, a bold heading (negative) or a paragraph of this many letters, the footnote after
+    // the last one.
+    const int lengths[] = {0, -5, 560, 625, 0, -7, 554, 600, 0, -52, 268};
+    const QString anchor = QStringLiteral(
+        "<sup>(</sup><a class=\"sdfootnoteanc\" href=\"#sdfootnote1sym\"><sup>1</sup></a>"
+        "<sup>)</sup>");
+    const QString note = QStringLiteral(
+        "<div id=\"sdfootnote1\"><p><a class=\"sdfootnotesym\" name=\"sdfootnote1sym\" "
+        "href=\"#sdfootnote1anc\">1</a>لجنة التخطيط، 2005</p></div>");
+    const PageSetup letter = PageSetup().copyWith({.paper = PaperSize::letter,
+                                                   .marginTopMm = 30.7,
+                                                   .marginRightMm = 21.1,
+                                                   .marginBottomMm = 33.5,
+                                                   .marginLeftMm = 21.1});
+    struct Case
+    {
+        const char* indent;
+        bool withNote;
+    } cases[] = {{"2cm", false}, {"3cm", false}, {"2.5cm", true}};
+    for (const Case& c : cases) {
+        QString html;
+        for (int length : lengths) {
+            const QString text = words.repeated(12).left(std::abs(length));
+            html += QStringLiteral("<p style=\"font-family: 'Carlito'; font-size: 11pt; "
+                                   "margin-left: %1;\">%2</p>")
+                        .arg(QLatin1String(c.indent),
+                             length == 0  ? QStringLiteral("<br>")
+                             : length < 0 ? QStringLiteral("<strong>%1</strong>").arg(text)
+                                          : text);
+        }
+        html.insert(html.lastIndexOf(QLatin1String("</p>")),
+                    anchor + words.repeated(12).left(597));
+        if (c.withNote)
+            html += note;
+        for (DocFormat format : {DocFormat::docx, DocFormat::pdf}) {
+            const QString name = QStringLiteral("arabe-%1-%2.%3")
+                                     .arg(QLatin1String(c.indent), c.withNote ? "note" : "lien",
+                                          DocFormats::extension(format));
+            SCOPED_TRACE(name.toStdString());
+            QString saved;
+            EXPECT_NO_THROW(saved = save(html, letter, format, name));
+            if (format == DocFormat::docx && !saved.isEmpty()) {
+                const QByteArray document =
+                    *ZipPackage(readFileBytes(saved)).read(QStringLiteral("word/document.xml"));
+                EXPECT_EQ(document.count("<w:footnoteReference "), c.withNote ? 1 : 0);
+            }
+        }
+    }
 }
 
 // Every office document of the corpus: the ones listed as broken fail cleanly, the others open

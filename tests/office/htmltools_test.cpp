@@ -38,6 +38,84 @@ TEST(HtmlTools, WrapDocument)
     EXPECT_TRUE(doc.endsWith(QStringLiteral("<body><p>x</p></body></html>")));
 }
 
+TEST(HtmlTools, WithTextDirection)
+{
+    struct Row
+    {
+        const char* name;
+        const char* html;
+        const char* expected;
+    } rows[] = {
+        // Right to left by the first letter, whatever comes before it.
+        {"Arabic", "<p style=\"margin-left: 2.5cm;\">مرحبا</p>",
+         "<p style=\"margin-left: 2.5cm;\" dir=\"rtl\">مرحبا</p>"},
+        {"Hebrew after a number and marks", "<h2>19 - (שלום)</h2>",
+         "<h2 dir=\"rtl\">19 - (שלום)</h2>"},
+        {"inside inline elements", "<p><br><strong><em>ملخص</em></strong> text</p>",
+         "<p dir=\"rtl\"><br><strong><em>ملخص</em></strong> text</p>"},
+        {"references are neutral", "<li>&nbsp;&amp;&#1605; عربي</li>",
+         "<li dir=\"rtl\">&nbsp;&amp;&#1605; عربي</li>"},
+        {"an Old Hungarian letter (outside the BMP)", "<p>\U00010C80</p>",
+         "<p dir=\"rtl\">\U00010C80</p>"},
+        {"each block by its own text",
+         "<table><tr><td><p>English عربي</p></td><td>עברית<p>Latin</p></td></tr></table>",
+         "<table><tr><td><p>English عربي</p></td><td dir=\"rtl\">עברית<p>Latin</p></td></tr>"
+         "</table>"},
+        {"a block's text stops at a nested block", "<div><p>عربي</p>tail</div>",
+         "<div><p dir=\"rtl\">عربي</p>tail</div>"},
+        // Left alone.
+        {"left to right first", "<p>Bonjour مرحبا</p>", "<p>Bonjour مرحبا</p>"},
+        {"a direction given", "<p dir=\"ltr\">مرحبا</p><p DIR=auto>שלום</p>",
+         "<p dir=\"ltr\">مرحبا</p><p DIR=auto>שלום</p>"},
+        {"no letter at all", "<p>12 - 34</p><p></p>", "<p>12 - 34</p><p></p>"},
+        {"letters only in attributes", "<p title=\"عربي\"><img alt=\"عربي\"></p>",
+         "<p title=\"عربي\"><img alt=\"عربي\"></p>"},
+        {"a style mentioning direction", "<p style=\"direction: ltr\">x</p>",
+         "<p style=\"direction: ltr\">x</p>"},
+        {"text outside any block", "عربي<span>x</span>", "عربي<span>x</span>"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HtmlTools::withTextDirection(QString::fromUtf8(r.html)),
+                  QString::fromUtf8(r.expected))
+            << r.name;
+}
+
+TEST(HtmlTools, WithoutDanglingNotes)
+{
+    const char* body = "<div id=\"sdfootnote1\"><p><a class=\"sdfootnotesym\" "
+                       "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Note</p></div>";
+    struct Row
+    {
+        const char* name;
+        QString html;
+        QString expected;
+    } rows[] = {
+        {"an anchor without its note: its content stays",
+         QStringLiteral("<p>x<a class=\"sdfootnoteanc\" href=\"#sdfootnote7sym\"><sup>7</sup>"
+                        "</a>y</p>"),
+         QStringLiteral("<p>x<sup>7</sup>y</p>")},
+        {"an endnote anchor, other classes, single quotes",
+         QStringLiteral("<a href='#sdendnote2sym' class='x sdendnoteanc'>ii</a>"),
+         QStringLiteral("ii")},
+        {"an anchor whose note is there stays",
+         QStringLiteral("<a class=\"sdfootnoteanc\" href=\"#sdfootnote1sym\">1</a>")
+             + QLatin1String(body),
+         QStringLiteral("<a class=\"sdfootnoteanc\" href=\"#sdfootnote1sym\">1</a>")
+             + QLatin1String(body)},
+        {"note 1 is not note 10",
+         QStringLiteral("<a class=\"sdfootnoteanc\" href=\"#sdfootnote10sym\">10</a>")
+             + QLatin1String(body),
+         QStringLiteral("10") + QLatin1String(body)},
+        {"other links stay",
+         QStringLiteral("<a href=\"#sdfootnote3sym\">3</a><a class=\"sdfootnotesym\" "
+                        "href=\"#sdfootnote3anc\">3</a>"),
+         QStringLiteral("<a href=\"#sdfootnote3sym\">3</a><a class=\"sdfootnotesym\" "
+                        "href=\"#sdfootnote3anc\">3</a>")},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HtmlTools::withoutDanglingNotes(r.html), r.expected) << r.name;
+}
+
 TEST(HtmlTools, BodyOf)
 {
     struct Row
