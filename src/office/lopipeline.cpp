@@ -2,6 +2,7 @@
 
 #include "cadredocx.h"
 #include "cadreodt.h"
+#include "docxhighlight.h"
 #include "docxpage.h"
 #include "htmltools.h"
 #include "fileio.h"
@@ -122,6 +123,8 @@ QString LoPipeline::withImageTitles(const QString& file, const QString& folder) 
         current = DocxPageWriter::copyImageDescrToTitle(bytes);
         if (std::optional<QByteArray> restored = CadreDocx::restore(current.value_or(bytes)))
             current = restored;
+        if (std::optional<QByteArray> shaded = DocxHighlight::asShading(current.value_or(bytes)))
+            current = shaded;
     } else {
         current = CadreOdt::restore(bytes);
     }
