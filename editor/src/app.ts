@@ -16,9 +16,8 @@ import { HostEvents, installWindowHandlers } from './plugins/hostevents';
 import { PastePictures } from './plugins/pasteimages';
 import { Paginator, createPagination } from './plugins/pagination';
 import { perfProbe } from './plugins/perfprobe';
-import { sanitizeNode } from './sanitize';
 import { documentExtensions } from './schema/extensions';
-import { normalizeOfficeHtml, readableHtml } from './schema/officehtml';
+import { readableDocument, readableHtml } from './schema/officehtml';
 import { PageView, clampZoom, normalizePage } from './view/pageview';
 
 export interface OvApi {
@@ -127,8 +126,7 @@ export class EditorApp {
   setHtml(html: string): void {
     // One parse: the sanitised DOM goes straight to the schema's parser.
     const dom = new DOMParser().parseFromString(html, 'text/html');
-    sanitizeNode(dom.body);
-    normalizeOfficeHtml(dom.body);
+    readableDocument(dom);
     if (!dom.body.firstChild) dom.body.append(dom.createElement('p'));
     const doc = PMDOMParser.fromSchema(this.editor.schema).parse(dom.body);
     // A new state: the previous document's undo history must not reach into this one.

@@ -2,7 +2,9 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { describe, expect, it } from 'vitest';
 
 import { toExportHtml } from '../src/exporthtml';
-import { backgroundOf, cssFamily, firstFace } from '../src/schema/officehtml';
+import {
+  backgroundOf, cssFamily, firstFace, parseStyle, readableHtml, styleRules,
+} from '../src/schema/officehtml';
 import { makeEditor } from './helpers';
 
 // What the page made of the text "x": its marks with their set attributes, the block holding it
@@ -97,6 +99,24 @@ const CASES: Array<{ name: string; html: string; marks?: Look['marks']; block?: 
   { name: 'cell bgcolor only', html: '<table><tr><td bgcolor="#BFBFBF"><p>x</p></td></tr></table>', cell: '#BFBFBF' },
   { name: 'transparent cell', html: '<table><tr><td style="background: transparent; border: 1px solid #000000"><p>x</p></td></tr></table>',
     cell: null },
+  // What styles give, from the class rules of the head's <style> block.
+  { name: 'default font of paragraphs',
+    html: '<style>p { line-height: 115%; background: transparent } p.western { font-family: "Arial", serif; font-size: 12pt }</style><p class="western">x</p>',
+    marks: { textStyle: { fontFamily: 'Arial', fontSize: '12pt' } }, block: { shading: null, textAlign: null } },
+  { name: 'look of a heading style',
+    html: '<style>h1 { color: #2f5496; background: transparent } h1.western { font-family: "Calibri Light", serif; font-size: 16pt } h1.cjk { font-size: 16pt }</style><h1 class="western">x</h1>',
+    marks: { textStyle: { color: '#2F5496', fontFamily: 'Calibri Light', fontSize: '16pt' } }, block: { type: 'heading', level: 1 } },
+  { name: 'direct formatting wins over the class',
+    html: '<style>p.western { font-family: "Arial", serif; color: #ff0000 }</style><p class="western">a <font face="Verdana, serif">x</font></p>',
+    marks: { textStyle: { fontFamily: 'Verdana', color: '#FF0000' } } },
+  { name: 'alignment and shading of a class',
+    html: '<style>p { text-align: justify } p.box { background: #ccffcc }</style><p class="box">x</p>',
+    block: { textAlign: 'justify', shading: '#CCFFCC' } },
+  { name: 'align= wins over the class', html: '<style>p { text-align: justify }</style><p align="center">x</p>',
+    block: { textAlign: 'center' } },
+  { name: 'rules of other elements and selectors do nothing',
+    html: '<style>@page { size: 8.27in 11.69in } td p, p b { color: #ff0000 } a.sdfootnoteanc { font-size: 57% } p.other { color: #00ff00 }</style><p class="western">x</p>',
+    none: ['textStyle'] },
 ];
 
 describe('LibreOffice HTML read into the page', () => {
@@ -150,7 +170,7 @@ describe('reading style values', () => {
 
   it.each([
     ['Georgia', 'Georgia'], ['Times New Roman', 'Times New Roman'], ['Wingdings 3', '"Wingdings 3"'],
-    ["'Caveat'", 'Caveat'], ['Fancy "Quoted"', '"Fancy Quoted"'],
+    ["'Caveat'", 'Caveat'], ['Fancy "Quoted"', 'Fancy Quoted'], ['a;b}{<c>', 'abc'], ['Wingdings 3;x', '"Wingdings 3x"'],
   ])('CSS family of %j is %j', (name, css) => expect(cssFamily(name)).toBe(css));
 
   it.each([
@@ -159,4 +179,30 @@ describe('reading style values', () => {
     ['background: #fff url(x.png) no-repeat', '#FFFFFF'], ['background: rgb(0, 0, 255) none', '#0000FF'],
     ['background: #ff0000; background: transparent', null],
   ])('background of %j is %j', (style, colour) => expect(backgroundOf(style)).toBe(colour));
+});
+
+describe('class rules', () => {
+  it('reads simple selectors only', () => {
+    const rules = styleRules('@page { size: 8.27in } /* x { color: red } */ p { line-height: 115% }'
+      + ' p.western, h2.western { font-family: "Calibri", serif } td p { color: red } @page:first { }');
+    expect(rules.map((r) => `${r.tag}.${r.cls}`)).toEqual(['p.null', 'p.western', 'h2.western']);
+    expect(rules[1].decls).toEqual([{ name: 'font-family', value: '"Calibri", serif' }]);
+  });
+
+  it('brings nothing but checked fonts, sizes, colours, alignment and fills', () => {
+    const out = readableHtml('<style>p { font-family: "a;b{<x>", serif; color: expression(alert(1));'
+      + ' font-size: 1e9em; background: url(javascript:alert(1)); text-align: -webkit-center;'
+      + ' position: fixed } p { behavior: url(x.htc); color: #12345 }</style><p>x</p>');
+    expect(out).not.toMatch(/expression|javascript|url|1e9|webkit|fixed|behavior|#12345|<x>/);
+    expect(out).toContain('>x</');
+  });
+
+  it('splits style text at semicolons outside quotes and parentheses', () => {
+    expect(parseStyle('background: url(data:image/png;base64,AA==); font-family: "a;b"; x; color:red'))
+      .toEqual([
+        { name: 'background', value: 'url(data:image/png;base64,AA==)' },
+        { name: 'font-family', value: '"a;b"' },
+        { name: 'color', value: 'red' },
+      ]);
+  });
 });

@@ -16,6 +16,7 @@ namespace DocxHighlight {
 namespace {
 
 const QString kDocument = QStringLiteral("word/document.xml");
+const QString kStyles = QStringLiteral("word/styles.xml");
 
 // The element's prefix with its colon ("w:"), so new siblings are written the same way.
 std::string prefixOf(const pugi::xml_node& node)
@@ -45,35 +46,49 @@ QString colourOf(const QString& value)
     return {};
 }
 
+namespace {
+
+// Every highlight of the part's run properties turned into shading; false when it had none.
+bool shadeHighlights(pugi::xml_document& part)
+{
+    bool changed = false;
+    for (pugi::xml_node highlight : descendants(part, Ns::w, "highlight")) {
+        pugi::xml_node rPr = highlight.parent();
+        if (!is(rPr, Ns::w, "rPr"))
+            continue;
+        const QString colour = colourOf(attrText(highlight, Ns::w, "val"));
+        if (!colour.isEmpty()) {
+            // Word draws the highlight over any shading: the highlight's colour wins.
+            pugi::xml_node shd = child(rPr, Ns::w, "shd");
+            if (!shd)
+                shd = rPr.insert_child_before((prefixOf(highlight) + "shd").c_str(), highlight);
+            const std::string w = prefixOf(shd);
+            setAttr(shd, Ns::w, (w + "val").c_str(), QStringLiteral("clear"));
+            setAttr(shd, Ns::w, (w + "color").c_str(), QStringLiteral("auto"));
+            setAttr(shd, Ns::w, (w + "fill").c_str(), colour.mid(1));
+        }
+        rPr.remove_child(highlight);
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
 std::optional<QByteArray> asShading(const QByteArray& docx)
 {
     try {
         const ZipPackage package(docx);
-        XmlDoc doc = readXmlEntry(package, kDocument);
-        if (!doc)
-            return std::nullopt;
-        bool changed = false;
-        for (pugi::xml_node highlight : descendants(*doc, Ns::w, "highlight")) {
-            pugi::xml_node rPr = highlight.parent();
-            if (!is(rPr, Ns::w, "rPr"))
-                continue;
-            const QString colour = colourOf(attrText(highlight, Ns::w, "val"));
-            if (!colour.isEmpty()) {
-                // Word draws the highlight over any shading: the highlight's colour wins.
-                pugi::xml_node shd = child(rPr, Ns::w, "shd");
-                if (!shd)
-                    shd = rPr.insert_child_before((prefixOf(highlight) + "shd").c_str(), highlight);
-                const std::string w = prefixOf(shd);
-                setAttr(shd, Ns::w, (w + "val").c_str(), QStringLiteral("clear"));
-                setAttr(shd, Ns::w, (w + "color").c_str(), QStringLiteral("auto"));
-                setAttr(shd, Ns::w, (w + "fill").c_str(), colour.mid(1));
-            }
-            rPr.remove_child(highlight);
-            changed = true;
+        ZipTools::Replacements replacements;
+        // Direct formatting, and the styles the converter writes out as direct formatting.
+        for (const QString& name : {kDocument, kStyles}) {
+            XmlDoc part = readXmlEntry(package, name);
+            if (part && shadeHighlights(*part))
+                replacements.emplace_back(name, serialize(*part));
         }
-        if (!changed)
+        if (replacements.empty())
             return std::nullopt;
-        return ZipTools::rebuildZip(package, {{kDocument, serialize(*doc)}});
+        return ZipTools::rebuildZip(package, replacements);
     } catch (const PackageError&) {
         return std::nullopt;
     } catch (const XmlError&) {

@@ -11,8 +11,8 @@ namespace orvel {
 // becomes the shading of the same colour.
 namespace DocxHighlight {
 
-// The package with every run highlight in word/document.xml turned into shading; nothing when
-// there was none or the package cannot be read.
+// The package with every run highlight in word/document.xml and word/styles.xml turned into
+// shading; nothing when there was none or the package cannot be read.
 std::optional<QByteArray> asShading(const QByteArray& docx);
 
 // #RRGGBB of a highlight value ("yellow", "darkBlue"); empty for "none" and unknown values.

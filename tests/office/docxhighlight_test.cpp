@@ -27,7 +27,8 @@ TEST(DocxHighlight, HighlightsBecomeShadingOfTheSameColour)
         QByteArray expected;
     };
     const Row rows[] = {
-        {"named colour", QStringLiteral("<w:b/><w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>"),
+        {"named colour",
+         QStringLiteral("<w:b/><w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>"),
          "<w:rPr><w:b/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>"
          "<w:u w:val=\"single\"/></w:rPr>"},
         {"dark colour", QStringLiteral("<w:highlight w:val=\"darkBlue\"/>"),
@@ -59,7 +60,18 @@ TEST(DocxHighlight, OtherPrefixesAndUnreadablePackages)
     const std::optional<QByteArray> out = DocxHighlight::asShading(docx(body));
     ASSERT_TRUE(out);
     EXPECT_TRUE(entry(*out, QStringLiteral("word/document.xml"))
-                    .contains("<x:rPr><x:shd x:val=\"clear\" x:color=\"auto\" x:fill=\"00FFFF\"/>"));
+                    .contains("<x:rPr><x:shd x:val=\"clear\" x:color=\"auto\" "
+                              "x:fill=\"00FFFF\"/>"));
+    // Character styles too: the converter writes their look out as direct formatting.
+    const QByteArray styles = wordPart(
+        "styles", QStringLiteral("<w:style w:type=\"character\" w:styleId=\"E\"><w:rPr>"
+                                 "<w:highlight w:val=\"red\"/></w:rPr></w:style>"));
+    const std::optional<QByteArray> styled = DocxHighlight::asShading(
+        docx(runWith(QStringLiteral("<w:b/>")), {{QStringLiteral("word/styles.xml"), styles}}));
+    ASSERT_TRUE(styled);
+    EXPECT_TRUE(entry(*styled, QStringLiteral("word/styles.xml"))
+                    .contains("<w:rPr><w:shd w:val=\"clear\" w:color=\"auto\" "
+                              "w:fill=\"FF0000\"/>"));
     EXPECT_FALSE(DocxHighlight::asShading(QByteArray("junk")));
     EXPECT_FALSE(DocxHighlight::asShading(ZipTools::buildZip({{QStringLiteral("a.txt"), "a"}})));
     EXPECT_EQ(DocxHighlight::colourOf(QStringLiteral("lightGray")), QStringLiteral("#C0C0C0"));

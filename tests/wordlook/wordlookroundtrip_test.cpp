@@ -178,10 +178,10 @@ void print(const QString& title, const std::vector<Measure>& measures)
 
 // --- small Word documents -------------------------------------------------------------------
 
-QString run(const QString& text, const QString& rPr = {})
+QString run(const char* text, const QString& rPr = {})
 {
     return QStringLiteral("<w:r><w:rPr>%1</w:rPr><w:t xml:space=\"preserve\">%2</w:t></w:r>")
-        .arg(rPr, text);
+        .arg(rPr, QString::fromUtf8(text));
 }
 
 QString para(const QString& runs, const QString& pPr = {})
@@ -240,7 +240,8 @@ const QString kBold = QStringLiteral("<w:b/>");
 
 // A package Word and LibreOffice open: the main part, its relationships (the links' targets)
 // and the content types.
-QByteArray wordDocument(const QString& body, const QStringList& targets)
+QByteArray wordDocument(const QString& body, const QStringList& targets,
+                        const QString& styles = {})
 {
     QString rels;
     for (int i = 0; i < targets.size(); ++i) {
@@ -251,9 +252,12 @@ QByteArray wordDocument(const QString& body, const QStringList& targets)
                     .arg(i + 1)
                     .arg(targets[i].toHtmlEscaped());
     }
+    rels += QStringLiteral("<Relationship Id=\"rIdS\" Type=\"http://schemas.openxmlformats.org/"
+                           "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>");
     const QString relsNs
         = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    const QString xml
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
     const QString document = xml
         + QStringLiteral(
               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
@@ -272,7 +276,9 @@ QByteArray wordDocument(const QString& body, const QStringList& targets)
               "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
               "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
               "ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"))
+              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+              "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>"))
              .toUtf8()},
         {QStringLiteral("_rels/.rels"),
          (xml + QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"rId1\" "
@@ -285,6 +291,11 @@ QByteArray wordDocument(const QString& body, const QStringList& targets)
          (xml + QStringLiteral("<Relationships xmlns=\"%1\">%2</Relationships>").arg(relsNs, rels))
              .toUtf8()},
         {QStringLiteral("word/document.xml"), document.toUtf8()},
+        {QStringLiteral("word/styles.xml"),
+         (xml + QStringLiteral("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
+                               "wordprocessingml/2006/main\">%1</w:styles>")
+                    .arg(styles))
+             .toUtf8()},
     });
 }
 
@@ -305,47 +316,48 @@ std::vector<Fixture> fixtures()
     return {
         // A title banner (white on navy), coloured words, a highlight, a shaded cell.
         {"colours",
-         para(run(QStringLiteral("NAVY BANNER"), font("Georgia") + kBold + colour("FFFFFF") + size(36)),
+         para(run("NAVY BANNER", font("Georgia") + kBold + colour("FFFFFF") + size(36)),
               fill("1F3864") + QStringLiteral("<w:jc w:val=\"center\"/>"))
-             + para(run(QStringLiteral("Plain ")) + run(QStringLiteral("red words"), colour("C00000"))
-                    + run(QStringLiteral(" and ")) + run(QStringLiteral("blue words"), colour("2E74B5"))
-                    + run(QStringLiteral(" and ")) + run(QStringLiteral("green words"), colour("00B050")))
-             + para(run(QStringLiteral("highlighted in yellow"), highlight("yellow"))
-                    + run(QStringLiteral(" then ")) + run(QStringLiteral("shaded in sand"), fill("FFE599")))
-             + para(run(QStringLiteral("A purple underlined line"), colour("7030A0") + kU),
+             + para(run("Plain ") + run("red words", colour("C00000"))
+                    + run(" and ") + run("blue words", colour("2E74B5"))
+                    + run(" and ") + run("green words", colour("00B050")))
+             + para(run("highlighted in yellow", highlight("yellow"))
+                    + run(" then ") + run("shaded in sand", fill("FFE599")))
+             + para(run("A purple underlined line", colour("7030A0") + kU),
                     fill("E2EFD9"))
              + table(QStringLiteral("<w:tr>%1%2</w:tr><w:tr>%3%4</w:tr>")
-                         .arg(cell(para(run(QStringLiteral("blue cell"), colour("1F3864"))), fill("D9E2F3")),
-                              cell(para(run(QStringLiteral("plain cell")))),
-                              cell(para(run(QStringLiteral("grey cell"))), fill("BFBFBF")),
-                              cell(para(run(QStringLiteral("orange words"), colour("ED7D31")))))),
+                         .arg(cell(para(run("blue cell", colour("1F3864"))), fill("D9E2F3")),
+                              cell(para(run("plain cell"))),
+                              cell(para(run("grey cell")), fill("BFBFBF")),
+                              cell(para(run("orange words", colour("ED7D31")))))),
          {}},
         // Families and sizes, one run each, some together.
         {"fonts",
-         para(run(QStringLiteral("Times New Roman 12 "), font("Times New Roman") + size(24))
-              + run(QStringLiteral("Arial 10 "), font("Arial") + size(20))
-              + run(QStringLiteral("Courier New 9 "), font("Courier New") + size(18)))
-             + para(run(QStringLiteral("Georgia 14 "), font("Georgia") + size(28))
-                    + run(QStringLiteral("Verdana "), font("Verdana"))
-                    + run(QStringLiteral("Calibri 11 "), font("Calibri") + size(22))
-                    + run(QStringLiteral("Comic Sans MS 16"), font("Comic Sans MS") + size(32)))
-             + para(run(QStringLiteral("Small 8 "), size(16)) + run(QStringLiteral("Big 20"), size(40))),
+         para(run("Times New Roman 12 ", font("Times New Roman") + size(24))
+              + run("Arial 10 ", font("Arial") + size(20))
+              + run("Courier New 9 ", font("Courier New") + size(18)))
+             + para(run("Georgia 14 ", font("Georgia") + size(28))
+                    + run("Verdana ", font("Verdana"))
+                    + run("Calibri 11 ", font("Calibri") + size(22))
+                    + run("Comic Sans MS 16", font("Comic Sans MS") + size(32)))
+             + para(run("Small 8 ", size(16)) + run("Big 20", size(40))),
          {}},
         // Links in the forms Word writes them, highlights of several colours, underlines.
         {"links and highlights",
-         para(run(QStringLiteral("See ")) + link("rIdL1", run(QStringLiteral("the site"),
+         para(run("See ") + link("rIdL1", run("the site",
                                                               colour("0563C1") + kU))
-              + run(QStringLiteral(" or ")) + link("rIdL2", run(QStringLiteral("write to us")))
-              + run(QStringLiteral(" or ")) + link("rIdL3", run(QStringLiteral("two "), kBold)
-                                                                 + run(QStringLiteral("runs"))))
-             + para(run(QStringLiteral("green"), highlight("green")) + run(QStringLiteral(" "))
-                    + run(QStringLiteral("cyan"), highlight("cyan")) + run(QStringLiteral(" "))
-                    + run(QStringLiteral("light grey"), highlight("lightGray")) + run(QStringLiteral(" "))
-                    + run(QStringLiteral("red on yellow"), highlight("yellow") + colour("FF0000")))
-             + para(run(QStringLiteral("single")) + run(QStringLiteral(" underlined "), kU)
-                    + run(QStringLiteral("double"), QStringLiteral("<w:u w:val=\"double\"/>"))
-                    + run(QStringLiteral(" and dotted"), QStringLiteral("<w:u w:val=\"dotted\"/>"))),
-         {QStringLiteral("https://example.org/page?a=1&b=2"), QStringLiteral("mailto:team@example.org"),
+              + run(" or ") + link("rIdL2", run("write to us"))
+              + run(" or ") + link("rIdL3", run("two ", kBold)
+                                                                 + run("runs")))
+             + para(run("green", highlight("green")) + run(" ")
+                    + run("cyan", highlight("cyan")) + run(" ")
+                    + run("light grey", highlight("lightGray")) + run(" ")
+                    + run("red on yellow", highlight("yellow") + colour("FF0000")))
+             + para(run("single") + run(" underlined ", kU)
+                    + run("double", QStringLiteral("<w:u w:val=\"double\"/>"))
+                    + run(" and dotted", QStringLiteral("<w:u w:val=\"dotted\"/>"))),
+         {QStringLiteral("https://example.org/page?a=1&b=2"),
+          QStringLiteral("mailto:team@example.org"),
           QStringLiteral("https://example.org/two")}},
     };
 }
@@ -573,4 +585,49 @@ TEST_F(WordLook, CorpusDocumentsKeepMostOfTheirLook)
             EXPECT_GE(m.kept * 10, m.before * 9) << m.name << ": " << m.kept << " of " << m.before;
         }
     }
+}
+
+// What styles give (the font of Normal paragraphs, a heading style's look, a title style's
+// banner, a character style's colour and highlight) comes back as the same look.
+TEST_F(WordLook, StyleLooksComeThrough)
+{
+    const QString styles = QStringLiteral(
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+        "<w:name w:val=\"Normal\"/><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>"
+        "<w:sz w:val=\"24\"/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr>"
+        "<w:rPr>%1%2%3</w:rPr>"
+        "</w:style><w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr>%4<w:jc w:val=\"center\"/></w:pPr><w:rPr>%5%6</w:rPr>"
+        "</w:style><w:style w:type=\"character\" w:styleId=\"Emph\"><w:name w:val=\"Emph\"/>"
+        "<w:rPr>%7%8</w:rPr></w:style>")
+        .arg(font("Calibri Light"), colour("2F5496"), size(32), fill("1F3864"), colour("FFFFFF"),
+             size(48), colour("C00000"), highlight("yellow"));
+    auto styled = [](const char* style, const QString& runs) {
+        return para(runs, QStringLiteral("<w:pStyle w:val=\"%1\"/>").arg(QLatin1String(style)));
+    };
+    const QString body = styled("Title", run("Styled title banner"))
+        + styled("Heading1", run("Heading one"))
+        + para(run("Normal text in Arial 12 with ")
+               + run("emphasis style",
+                     QStringLiteral("<w:rStyle w:val=\"Emph\"/>")));
+    s_base->write(QStringLiteral("styled.docx"), wordDocument(body, {}, styles));
+
+    const LoadedDocument doc = load(s_base->file(QStringLiteral("styled.docx")));
+    const Look saved = lookOf(typeAndSave(doc, QStringLiteral("styled")));
+    print(QStringLiteral("styled (what the saved runs say)"), compare(Look(), saved));
+    auto has = [](const Tally& t, const char* key) {
+        const auto it = t.find(QLatin1String(key));
+        return it == t.end() ? 0 : it->second;
+    };
+    EXPECT_GE(has(saved.colours, "2F5496"), 10) << "heading colour";
+    EXPECT_GE(has(saved.fonts, "Calibri Light"), 10) << "heading font";
+    EXPECT_GE(has(saved.sizes, "32"), 10) << "heading size";
+    EXPECT_GE(has(saved.fonts, "Arial"), 35) << "Normal paragraphs' font";
+    EXPECT_GE(has(saved.sizes, "24"), 35) << "Normal paragraphs' size";
+    EXPECT_GE(has(saved.colours, "FFFFFF"), 17) << "title colour";
+    EXPECT_GE(has(saved.shadedParagraphs, "1F3864"), 1) << "title banner";
+    EXPECT_GE(has(saved.colours, "C00000"), 13) << "character style colour";
+    EXPECT_GE(has(saved.shading, "FFFF00"), 13) << "character style highlight";
 }

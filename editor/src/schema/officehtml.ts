@@ -23,9 +23,29 @@ interface Declaration {
   value: string;
 }
 
+// Declarations of a style text; semicolons inside quotes or parentheses (data URLs) do not
+// end one.
 export function parseStyle(style: string | null): Declaration[] {
+  const parts: string[] = [];
+  let depth = 0;
+  let quote = '';
+  let start = 0;
+  const text = style ?? '';
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quote) {
+      if (c === quote) quote = '';
+    } else if (c === '"' || c === "'") quote = c;
+    else if (c === '(') depth++;
+    else if (c === ')') depth = Math.max(0, depth - 1);
+    else if (c === ';' && depth === 0) {
+      parts.push(text.slice(start, i));
+      start = i + 1;
+    }
+  }
+  parts.push(text.slice(start));
   const out: Declaration[] = [];
-  for (const part of (style ?? '').split(';')) {
+  for (const part of parts) {
     const colon = part.indexOf(':');
     if (colon < 0) continue;
     const name = part.slice(0, colon).trim().toLowerCase();
@@ -47,9 +67,10 @@ function setStyle(el: Element, decls: Declaration[]): void {
 // A family name as CSS reads it: bare when it is a list of identifiers, else quoted the way
 // browsers write it back (so getHtml gives the same name again).
 export function cssFamily(name: string): string {
-  const bare = name.trim().replace(/^(['"])(.*)\1$/, '$2').trim();
+  const bare = name.trim().replace(/^(['"])(.*)\1$/, '$2').replace(/[;{}<>"\\]/g, '').trim();
+  if (!bare) return '';
   return bare.split(/\s+/).every((w) => /^-?[A-Za-z_][\w-]*$/.test(w))
-    ? bare : `"${bare.replace(/["\\]/g, '')}"`;
+    ? bare : `"${bare}"`;
 }
 
 // The first named family of a face list ("Courier New, serif" → Courier New).
@@ -77,8 +98,8 @@ export function backgroundOf(style: string | null): string | null {
 
 function fontToSpan(font: Element): void {
   const decls: Declaration[] = [];
-  const face = firstFace(font.getAttribute('face') ?? '');
-  if (face) decls.push({ name: 'font-family', value: cssFamily(face) });
+  const face = cssFamily(firstFace(font.getAttribute('face') ?? '') ?? '');
+  if (face) decls.push({ name: 'font-family', value: face });
   const color = toHexColor(font.getAttribute('color'));
   if (color && /^#[0-9A-F]{6}$/.test(color)) decls.push({ name: 'color', value: color });
   const own = parseStyle(font.getAttribute('style'));
@@ -113,9 +134,9 @@ function backgroundToMark(span: Element): void {
 function singleFamily(span: Element): void {
   const decls = parseStyle(span.getAttribute('style'));
   const family = decls.find((d) => d.name === 'font-family');
-  const face = family && firstFace(family.value);
+  const face = family && cssFamily(firstFace(family.value) ?? '');
   if (!family || !face) return;
-  family.value = cssFamily(face);
+  family.value = face;
   setStyle(span, decls);
 }
 
@@ -139,7 +160,104 @@ function alignToStyle(block: Element): void {
   setStyle(block, [{ name: 'text-align', value: align }, ...decls]);
 }
 
-export function normalizeOfficeHtml(root: ParentNode): void {
+// --- class rules -----------------------------------------------------------------------------
+// What comes from styles (the default font of paragraphs, the look of headings) the converter
+// writes as rules in a <style> block: "p.western { font-family: "Arial", serif; font-size: 12pt }",
+// "h1 { color: #2f5496 }". Only these simple selectors and a few properties are read, each value
+// checked, so nothing else of a style sheet reaches the document.
+
+export interface StyleRule {
+  tag: string;
+  cls: string | null;
+  decls: Declaration[];
+}
+
+const RULE_SELECTOR = /^([a-z][a-z0-9]*)(?:\.([\w-]+))?$/i;
+
+export function styleRules(css: string): StyleRule[] {
+  const rules: StyleRule[] = [];
+  const text = css.replace(/\/\*[\s\S]*?\*\//g, '');
+  for (const m of text.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
+    const decls = parseStyle(m[2]);
+    for (const selector of m[1].split(',')) {
+      const sel = RULE_SELECTOR.exec(selector.trim());
+      if (sel) rules.push({ tag: sel[1].toLowerCase(), cls: sel[2] ?? null, decls });
+    }
+  }
+  return rules;
+}
+
+// The rules of every <style> element of a parsed document (read before the sanitizer drops them).
+export function documentRules(doc: Document): StyleRule[] {
+  return Array.from(doc.querySelectorAll('style')).flatMap((s) => styleRules(s.textContent ?? ''));
+}
+
+// A declaration a rule may give, with its value checked; nothing for anything else.
+function ruleDeclaration(d: Declaration): Declaration | null {
+  switch (d.name) {
+    case 'font-family': {
+      const family = cssFamily(firstFace(d.value) ?? '');
+      return family ? { name: d.name, value: family } : null;
+    }
+    case 'font-size':
+      return /^\d+(\.\d+)?(pt|px)$/.test(d.value) ? d : null;
+    case 'color': {
+      const hex = toHexColor(d.value);
+      return hex && /^#[0-9A-F]{6}$/.test(hex) ? { name: d.name, value: hex } : null;
+    }
+    case 'text-align': {
+      // Left is the page's own default: not worth an attribute on every paragraph.
+      const align = d.value.toLowerCase();
+      return ALIGNMENTS.has(align) && align !== 'left' ? { name: d.name, value: align } : null;
+    }
+    case 'background':
+    case 'background-color': {
+      const hex = backgroundOf(`background-color: ${d.value}`);
+      return hex ? { name: 'background-color', value: hex } : null;
+    }
+    default:
+      return null;
+  }
+}
+
+// A block's share of the rules, in cascade order: its tag, then its tag with each of its classes.
+function blockRules(block: Element, rules: StyleRule[]): Declaration[] {
+  const tag = block.localName;
+  const classes = Array.from(block.classList);
+  const out = new Map<string, Declaration>();
+  for (const pass of [false, true]) {
+    for (const r of rules) {
+      if (r.tag !== tag || (pass ? !r.cls || !classes.includes(r.cls) : r.cls)) continue;
+      for (const d of r.decls) {
+        const checked = ruleDeclaration(d);
+        if (checked) out.set(checked.name, checked);
+      }
+    }
+  }
+  return Array.from(out.values());
+}
+
+// Text properties go on a span around the block's content (its own spans still win inside);
+// block properties on the block where its own style does not set them.
+function applyRules(block: Element, rules: StyleRule[]): void {
+  const decls = blockRules(block, rules);
+  if (!decls.length) return;
+  const text = decls.filter((d) => INHERITED.includes(d.name));
+  if (text.length && block.firstChild) {
+    const span = block.ownerDocument.createElement('span');
+    setStyle(span, text);
+    span.append(...Array.from(block.childNodes));
+    block.append(span);
+  }
+  const own = parseStyle(block.getAttribute('style'));
+  const blockDecls = decls.filter((d) => !INHERITED.includes(d.name)
+    && !own.some((o) => o.name === d.name || (d.name === 'background-color' && o.name === 'background'))
+    && !(d.name === 'text-align' && block.hasAttribute('align')));
+  if (blockDecls.length) setStyle(block, [...blockDecls, ...own]);
+}
+
+export function normalizeOfficeHtml(root: ParentNode, rules: StyleRule[] = []): void {
+  if (rules.length) root.querySelectorAll(TEXT_BLOCKS).forEach((b) => applyRules(b, rules));
   root.querySelectorAll('font').forEach(fontToSpan);
   root.querySelectorAll('span[style*="font-family" i]').forEach(singleFamily);
   // Document order: a span's outer spans are done before it.
@@ -154,7 +272,12 @@ export function normalizeOfficeHtml(root: ParentNode): void {
 // forms the schema reads.
 export function readableHtml(html: string): string {
   const doc = new DOMParser().parseFromString(html, 'text/html');
-  sanitizeNode(doc.body);
-  normalizeOfficeHtml(doc.body);
+  readableDocument(doc);
   return doc.body.innerHTML;
+}
+
+export function readableDocument(doc: Document): void {
+  const rules = documentRules(doc);
+  sanitizeNode(doc.body);
+  normalizeOfficeHtml(doc.body, rules);
 }
