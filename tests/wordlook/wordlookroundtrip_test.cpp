@@ -362,7 +362,9 @@ std::vector<Fixture> fixtures()
     };
 }
 
-// Documents written elsewhere, with direct formatting of every kind between them.
+// Documents written elsewhere, with direct formatting of every kind between them. stress010 is
+// left out: with its own page setup its save passes the converter's two minutes (see
+// docs/dependencies.md).
 const char* const kCorpus[] = {
     "apache__poi/test-data/document/60329.docx",
     "apache__poi/test-data/integration/stress007.docx",
