@@ -539,6 +539,10 @@ TEST_P(WordLookFixture, KeepsEveryLookThroughOpenTypeAndSave)
     s_base->write(QFileInfo(path).fileName(), original);
 
     const LoadedDocument doc = load(path);
+    // Native files and autosave store getHtml: read back, it must give the same HTML.
+    const QString pageHtml = request(bridge().getHtml(), "getHtml");
+    finish(bridge().setHtml(pageHtml), 60000);
+    EXPECT_EQ(request(bridge().getHtml(), "getHtml"), pageHtml);
     const bool colours = QLatin1String(f.name) == QLatin1String("colours");
     QImage before;
     if (colours)
