@@ -16,9 +16,9 @@ import { HostEvents, installWindowHandlers } from './plugins/hostevents';
 import { PastePictures } from './plugins/pasteimages';
 import { Paginator, createPagination } from './plugins/pagination';
 import { perfProbe } from './plugins/perfprobe';
-import { sanitizeHtml, sanitizeNode } from './sanitize';
 import { SnapshotPictures } from './snapshothtml';
 import { documentExtensions } from './schema/extensions';
+import { readableDocument, readableHtml } from './schema/officehtml';
 import { PageView, clampZoom, normalizePage } from './view/pageview';
 
 export interface OvApi {
@@ -128,7 +128,7 @@ export class EditorApp {
   setHtml(html: string): void {
     // One parse: the sanitised DOM goes straight to the schema's parser.
     const dom = new DOMParser().parseFromString(html, 'text/html');
-    sanitizeNode(dom.body);
+    readableDocument(dom);
     if (!dom.body.firstChild) dom.body.append(dom.createElement('p'));
     const doc = PMDOMParser.fromSchema(this.editor.schema).parse(dom.body);
     // A new state: the previous document's undo history must not reach into this one.
@@ -247,7 +247,7 @@ export class EditorApp {
   private editorProps() {
     return {
       attributes: { spellcheck: this.spellcheck ? 'true' : 'false', lang: this.lang },
-      transformPastedHTML: sanitizeHtml,
+      transformPastedHTML: readableHtml,
     };
   }
 

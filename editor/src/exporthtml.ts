@@ -69,8 +69,12 @@ export function toExportHtml(editorHtml: string, opts: ExportOptions = {}): stri
     t.setAttribute('cellspacing', '0');
     t.setAttribute('cellpadding', '4');
     prependStyle(t, 'border-collapse: collapse; width: 100%');
-    t.querySelectorAll('td, th').forEach((c) =>
-      prependStyle(c, on ? 'border: 1px solid #000000; padding: 4px' : 'border: none; padding: 4px'));
+    t.querySelectorAll('td, th').forEach((c) => {
+      prependStyle(c, on ? 'border: 1px solid #000000; padding: 4px' : 'border: none; padding: 4px');
+      // The converter reads a cell's fill from bgcolor only, not from its CSS.
+      const fill = c.getAttribute('data-ov-bg');
+      if (fill) c.setAttribute('bgcolor', fill);
+    });
   });
   // The converter's HTML import knows the CSS 2 name of a page break.
   body.querySelectorAll<HTMLElement>('[style]').forEach((el) => {

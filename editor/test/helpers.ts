@@ -4,8 +4,8 @@ import { afterAll } from 'vitest';
 import '../src/commands/editing';
 import { commandHandler, requestHandler, type Args } from '../src/commands/registry';
 import { FindHighlight } from '../src/plugins/find';
-import { sanitizeHtml } from '../src/sanitize';
 import { documentExtensions } from '../src/schema/extensions';
+import { readableHtml } from '../src/schema/officehtml';
 
 const editors: Editor[] = [];
 
@@ -19,14 +19,15 @@ afterAll(() => {
   for (const e of editors.splice(0)) e.destroy();
 });
 
-// A real editor on the page's own schema and commands, without the sheet view.
+// A real editor on the page's own schema and commands, without the sheet view, loaded as the
+// page loads a document.
 export function makeEditor(html = '<p></p>'): Editor {
   const element = document.createElement('div');
   document.body.append(element);
   return destroyAfterAll(new Editor({
     element,
     extensions: [...documentExtensions(), FindHighlight],
-    content: sanitizeHtml(html),
+    content: readableHtml(html),
   }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "cadredocx.h"
 #include "cadreodt.h"
+#include "docxhighlight.h"
 #include "docxpage.h"
 #include "docxtidy.h"
 #include "htmltools.h"
@@ -115,8 +116,24 @@ QString LoPipeline::toHtml(const QString& file)
     const QString output
         = m_converter.convert(source, QStringLiteral("html"),
                               QStringLiteral("html:HTML (StarWriter):EmbedImages"), work);
-    const QString body = HtmlTools::bodyOf(HtmlTools::decodeBytes(readFileBytes(output)));
-    return HtmlTools::inlineImages(withoutHeaderFooter(body), work);
+    const QString document = HtmlTools::decodeBytes(readFileBytes(output));
+    const QString body = HtmlTools::bodyOf(document);
+    return HtmlTools::inlineImages(headStyles(document) + withoutHeaderFooter(body), work);
+}
+
+QString LoPipeline::headStyles(const QString& document)
+{
+    static const QRegularExpression style(
+        QStringLiteral("<style\\b[^>]*>[\\s\\S]*?</style\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bodyStart(QStringLiteral("<body\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch body = bodyStart.match(document);
+    const QString head = body.hasMatch() ? document.left(body.capturedStart()) : QString();
+    QString out;
+    for (QRegularExpressionMatchIterator it = style.globalMatch(head); it.hasNext();)
+        out += it.next().captured(0);
+    return out;
 }
 
 QString LoPipeline::withImageTitles(const QString& file, const QString& folder) const
@@ -130,6 +147,8 @@ QString LoPipeline::withImageTitles(const QString& file, const QString& folder) 
         current = DocxPageWriter::copyImageDescrToTitle(bytes);
         if (std::optional<QByteArray> restored = CadreDocx::restore(current.value_or(bytes)))
             current = restored;
+        if (std::optional<QByteArray> shaded = DocxHighlight::asShading(current.value_or(bytes)))
+            current = shaded;
     } else {
         current = CadreOdt::restore(bytes);
     }

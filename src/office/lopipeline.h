@@ -27,11 +27,14 @@ public:
                      const Progress& progress);
     // The bytes of an office file's conversion to ODT (page setup of DOC and RTF files).
     QByteArray toOdt(const QString& file);
-    // The body the editor loads, pictures inlined, header and footer blocks dropped.
+    // The body the editor loads, pictures inlined, header and footer blocks dropped, after the
+    // head's style blocks (what styles give: the editor reads their class rules).
     QString toHtml(const QString& file);
 
     // The converter's header and footer blocks taken out of its HTML.
     static QString withoutHeaderFooter(const QString& html);
+    // The <style> elements of a document's head, as written; empty when there are none.
+    static QString headStyles(const QString& document);
 
 private:
     QString newDir(const QString& prefix) const;

@@ -1,5 +1,7 @@
 import { Extension } from '@tiptap/core';
 
+import { backgroundOf } from './officehtml';
+
 // Paragraph-level formatting stored on the block itself, so that it survives getHtml/setHtml and
 // reaches the converter as plain inline CSS.
 export const TEXT_BLOCKS = ['paragraph', 'heading'];
@@ -63,7 +65,9 @@ export const BlockAttributes = Extension.create({
           },
           shading: {
             default: null,
-            parseHTML: (el) => el.getAttribute('data-ov-shading') || null,
+            // Other writers (the converter among them) give the shading as a background.
+            parseHTML: (el) => el.getAttribute('data-ov-shading')
+              || backgroundOf(el.getAttribute('style')),
             renderHTML: (a) =>
               a.shading
                 ? { 'data-ov-shading': a.shading, style: `background-color: ${a.shading}` }

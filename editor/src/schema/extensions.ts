@@ -13,6 +13,21 @@ import { OvTable, OvTableCell, OvTableHeader, TableRow } from './tables';
 
 export const SAFE_LINK = /^(https?:|mailto:|#)/i;
 
+const TEXT_STYLE_CSS = /(^|;)\s*(font-family|font-size|color)\s*:/i;
+
+// Only a span that sets one of its properties is a text style: any other styled span (a frame,
+// a small-caps run) would give an empty mark that getHtml writes as a bare span and loses.
+// Nested spans are merged before parsing (officehtml), so Tiptap's own merge is not needed.
+const OvTextStyle = TextStyle.extend({
+  parseHTML() {
+    return [{
+      tag: 'span',
+      consuming: false,
+      getAttrs: (el: HTMLElement) => (TEXT_STYLE_CSS.test(el.getAttribute('style') ?? '') ? {} : false),
+    }];
+  },
+});
+
 // The document vocabulary, without any view plugin: also used by the tests and by the HTML
 // conversions that run without an editor view.
 export function documentExtensions(): AnyExtension[] {
@@ -28,7 +43,7 @@ export function documentExtensions(): AnyExtension[] {
         isAllowedUri: (url: string) => SAFE_LINK.test(url.trim()),
       },
     }),
-    TextStyle,
+    OvTextStyle,
     FontFamily,
     FontSize,
     Color,

@@ -1,7 +1,15 @@
 import { Table, TableCell, TableHeader, TableRow } from '@tiptap/extension-table';
 
+import { toHexColor } from './color';
+import { backgroundOf } from './officehtml';
+
+// As #RRGGBB whichever form the writer used; "transparent" is no colour.
 function cellBackground(el: HTMLElement): string | null {
-  return el.getAttribute('data-ov-bg') || el.style.backgroundColor || el.getAttribute('bgcolor') || null;
+  const own = el.getAttribute('data-ov-bg');
+  if (own) return own;
+  const bgcolor = toHexColor(el.getAttribute('bgcolor'));
+  return backgroundOf(el.getAttribute('style'))
+    ?? (bgcolor && /^#[0-9A-F]{6}$/.test(bgcolor) ? bgcolor : null);
 }
 
 const cellAttrs = {

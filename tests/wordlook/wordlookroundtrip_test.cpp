@@ -1,0 +1,639 @@
+// The look of Word documents through what a user does: open a DOCX (the real LibreOffice), get
+// it into the real editor page, type one character, save it back to DOCX. The fonts, colours,
+// sizes, shading, underlines and links of the saved word/document.xml are counted against the
+// original's, for small documents made here and for real ones from the corpus.
+#include "bridgetestsupport.h"
+#include "docxhighlight.h"
+#include "documentservice.h"
+#include "editorpage.h"
+#include "libreofficeservice.h"
+#include "odtxml.h"
+#include "portablepaths.h"
+#include "ziptools.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <ostream>
+
+using namespace orvel;
+using namespace orvel::OdtXml;
+using namespace std::chrono_literals;
+using test::finish;
+
+namespace {
+
+const QString kSoffice = QStringLiteral("/usr/bin/soffice");
+
+// --- counting the look of a DOCX ------------------------------------------------------------
+
+using Tally = std::map<QString, int>;
+
+// Visible characters (white space left out: HTML folds runs of spaces, whatever their look)
+// under each kind of direct run formatting, by value; paragraphs and cells with a fill;
+// hyperlinks.
+struct Look
+{
+    Tally fonts;      // w:rFonts ascii/hAnsi
+    Tally colours;    // w:color
+    Tally sizes;      // w:sz, half points
+    Tally shading;    // w:shd fill or w:highlight, as RRGGBB
+    int underlined = 0;
+    int linkedChars = 0;
+    int links = 0;
+    Tally shadedParagraphs;
+    Tally shadedCells;
+};
+
+void add(Tally& tally, const QString& key, int n)
+{
+    if (!key.isEmpty())
+        tally[key] += n;
+}
+
+QString fillOf(const pugi::xml_node& props)
+{
+    const QString fill = attrText(child(props, Ns::w, "shd"), Ns::w, "fill").toUpper();
+    return fill == QLatin1String("AUTO") ? QString() : fill;
+}
+
+bool insideLink(pugi::xml_node node)
+{
+    for (; node; node = node.parent()) {
+        if (is(node, Ns::w, "hyperlink"))
+            return true;
+    }
+    return false;
+}
+
+Look lookOf(const QByteArray& docx)
+{
+    Look look;
+    const ZipPackage package(docx);
+    const XmlDoc doc = readXmlEntry(package, QStringLiteral("word/document.xml"));
+    if (!doc)
+        return look;
+    const pugi::xml_node body = child(doc->document_element(), Ns::w, "body");
+    for (const pugi::xml_node& r : descendants(body, Ns::w, "r")) {
+        int chars = 0;
+        for (const pugi::xml_node& t : descendants(r, Ns::w, "t")) {
+            const QString text = QString::fromUtf8(t.text().get());
+            chars += int(std::count_if(text.begin(), text.end(),
+                                       [](QChar c) { return !c.isSpace(); }));
+        }
+        if (!chars)
+            continue;
+        const pugi::xml_node rPr = child(r, Ns::w, "rPr");
+        const pugi::xml_node fonts = child(rPr, Ns::w, "rFonts");
+        const QString ascii = attrText(fonts, Ns::w, "ascii");
+        add(look.fonts, ascii.isEmpty() ? attrText(fonts, Ns::w, "hAnsi") : ascii, chars);
+        const QString colour = attrText(child(rPr, Ns::w, "color"), Ns::w, "val").toUpper();
+        if (colour != QLatin1String("AUTO"))
+            add(look.colours, colour, chars);
+        add(look.sizes, attrText(child(rPr, Ns::w, "sz"), Ns::w, "val"), chars);
+        const QString highlight = DocxHighlight::colourOf(
+            attrText(child(rPr, Ns::w, "highlight"), Ns::w, "val"));
+        add(look.shading, highlight.isEmpty() ? fillOf(rPr) : highlight.mid(1), chars);
+        const pugi::xml_node u = child(rPr, Ns::w, "u");
+        if (u && attrText(u, Ns::w, "val") != QLatin1String("none"))
+            look.underlined += chars;
+        if (insideLink(r))
+            look.linkedChars += chars;
+    }
+    look.links = int(descendants(body, Ns::w, "hyperlink").size());
+    for (const pugi::xml_node& pPr : descendants(body, Ns::w, "pPr"))
+        add(look.shadedParagraphs, fillOf(pPr), 1);
+    for (const pugi::xml_node& tcPr : descendants(body, Ns::w, "tcPr"))
+        add(look.shadedCells, fillOf(tcPr), 1);
+    return look;
+}
+
+int total(const Tally& t)
+{
+    int n = 0;
+    for (const auto& [key, count] : t)
+        n += count;
+    return n;
+}
+
+// How much of before is still there after, value by value (more after is not a gain).
+int keptOf(const Tally& before, const Tally& after)
+{
+    int n = 0;
+    for (const auto& [key, count] : before) {
+        const auto it = after.find(key);
+        n += std::min(count, it == after.end() ? 0 : it->second);
+    }
+    return n;
+}
+
+struct Measure
+{
+    const char* name;
+    int before;
+    int kept;
+    int after;
+};
+
+std::vector<Measure> compare(const Look& a, const Look& b)
+{
+    auto tally = [](const char* name, const Tally& x, const Tally& y) {
+        return Measure{name, total(x), keptOf(x, y), total(y)};
+    };
+    auto plain = [](const char* name, int x, int y) { return Measure{name, x, std::min(x, y), y}; };
+    return {
+        tally("explicit fonts", a.fonts, b.fonts),
+        tally("coloured text", a.colours, b.colours),
+        tally("sized text", a.sizes, b.sizes),
+        tally("highlighted/shaded text", a.shading, b.shading),
+        plain("underlined text", a.underlined, b.underlined),
+        plain("linked text", a.linkedChars, b.linkedChars),
+        plain("hyperlinks", a.links, b.links),
+        tally("shaded paragraphs", a.shadedParagraphs, b.shadedParagraphs),
+        tally("shaded cells", a.shadedCells, b.shadedCells),
+    };
+}
+
+void print(const QString& title, const std::vector<Measure>& measures)
+{
+    std::cout << "[look] " << title.toStdString() << '\n';
+    for (const Measure& m : measures) {
+        std::cout << "    " << m.name << ": " << m.before << " before, " << m.kept << " kept, "
+                  << m.after << " after";
+        if (m.before)
+            std::cout << " (" << (100 * m.kept / m.before) << " %)";
+        std::cout << '\n';
+    }
+    std::cout.flush();
+}
+
+// --- small Word documents -------------------------------------------------------------------
+
+QString run(const char* text, const QString& rPr = {})
+{
+    return QStringLiteral("<w:r><w:rPr>%1</w:rPr><w:t xml:space=\"preserve\">%2</w:t></w:r>")
+        .arg(rPr, QString::fromUtf8(text));
+}
+
+QString para(const QString& runs, const QString& pPr = {})
+{
+    return QStringLiteral("<w:p><w:pPr>%1</w:pPr>%2</w:p>").arg(pPr, runs);
+}
+
+QString font(const char* name)
+{
+    return QStringLiteral("<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\"/>").arg(QLatin1String(name));
+}
+
+QString colour(const char* hex)
+{
+    return QStringLiteral("<w:color w:val=\"%1\"/>").arg(QLatin1String(hex));
+}
+
+QString size(int halfPoints)
+{
+    return QStringLiteral("<w:sz w:val=\"%1\"/>").arg(halfPoints);
+}
+
+QString fill(const char* hex)
+{
+    return QStringLiteral("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"%1\"/>")
+        .arg(QLatin1String(hex));
+}
+
+QString highlight(const char* name)
+{
+    return QStringLiteral("<w:highlight w:val=\"%1\"/>").arg(QLatin1String(name));
+}
+
+QString link(const char* id, const QString& runs)
+{
+    return QStringLiteral("<w:hyperlink r:id=\"%1\">%2</w:hyperlink>")
+        .arg(QLatin1String(id), runs);
+}
+
+QString cell(const QString& content, const QString& tcPr = {})
+{
+    return QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"4500\" w:type=\"dxa\"/>%1</w:tcPr>%2</w:tc>")
+        .arg(tcPr, content);
+}
+
+QString table(const QString& rows)
+{
+    return QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/></w:tblPr>"
+                          "<w:tblGrid><w:gridCol w:w=\"4500\"/><w:gridCol w:w=\"4500\"/>"
+                          "</w:tblGrid>%1</w:tbl>")
+        .arg(rows);
+}
+
+const QString kU = QStringLiteral("<w:u w:val=\"single\"/>");
+const QString kBold = QStringLiteral("<w:b/>");
+
+// A package Word and LibreOffice open: the main part, its relationships (the links' targets)
+// and the content types.
+QByteArray wordDocument(const QString& body, const QStringList& targets,
+                        const QString& styles = {})
+{
+    QString rels;
+    for (int i = 0; i < targets.size(); ++i) {
+        rels += QStringLiteral(
+                    "<Relationship Id=\"rIdL%1\" Type=\"http://schemas.openxmlformats.org/"
+                    "officeDocument/2006/relationships/hyperlink\" Target=\"%2\" "
+                    "TargetMode=\"External\"/>")
+                    .arg(i + 1)
+                    .arg(targets[i].toHtmlEscaped());
+    }
+    rels += QStringLiteral("<Relationship Id=\"rIdS\" Type=\"http://schemas.openxmlformats.org/"
+                           "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>");
+    const QString relsNs
+        = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+    const QString xml
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    const QString document = xml
+        + QStringLiteral(
+              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+              "main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships\"><w:body>")
+        + body
+        + QStringLiteral("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" "
+                         "w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" "
+                         "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>");
+    return ZipTools::buildZip({
+        {QStringLiteral("[Content_Types].xml"),
+         (xml
+          + QStringLiteral(
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/"
+              "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+              "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+              "ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+              "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>"))
+             .toUtf8()},
+        {QStringLiteral("_rels/.rels"),
+         (xml + QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"rId1\" "
+                               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                               "relationships/officeDocument\" Target=\"word/document.xml\"/>"
+                               "</Relationships>")
+                    .arg(relsNs))
+             .toUtf8()},
+        {QStringLiteral("word/_rels/document.xml.rels"),
+         (xml + QStringLiteral("<Relationships xmlns=\"%1\">%2</Relationships>").arg(relsNs, rels))
+             .toUtf8()},
+        {QStringLiteral("word/document.xml"), document.toUtf8()},
+        {QStringLiteral("word/styles.xml"),
+         (xml + QStringLiteral("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
+                               "wordprocessingml/2006/main\">%1</w:styles>")
+                    .arg(styles))
+             .toUtf8()},
+    });
+}
+
+struct Fixture
+{
+    const char* name;
+    QString body;
+    QStringList targets;
+};
+
+void PrintTo(const Fixture& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+std::vector<Fixture> fixtures()
+{
+    return {
+        // A title banner (white on navy), coloured words, a highlight, a shaded cell.
+        {"colours",
+         para(run("NAVY BANNER", font("Georgia") + kBold + colour("FFFFFF") + size(36)),
+              fill("1F3864") + QStringLiteral("<w:jc w:val=\"center\"/>"))
+             + para(run("Plain ") + run("red words", colour("C00000"))
+                    + run(" and ") + run("blue words", colour("2E74B5"))
+                    + run(" and ") + run("green words", colour("00B050")))
+             + para(run("highlighted in yellow", highlight("yellow"))
+                    + run(" then ") + run("shaded in sand", fill("FFE599")))
+             + para(run("A purple underlined line", colour("7030A0") + kU),
+                    fill("E2EFD9"))
+             + table(QStringLiteral("<w:tr>%1%2</w:tr><w:tr>%3%4</w:tr>")
+                         .arg(cell(para(run("blue cell", colour("1F3864"))), fill("D9E2F3")),
+                              cell(para(run("plain cell"))),
+                              cell(para(run("grey cell")), fill("BFBFBF")),
+                              cell(para(run("orange words", colour("ED7D31")))))),
+         {}},
+        // Families and sizes, one run each, some together.
+        {"fonts",
+         para(run("Times New Roman 12 ", font("Times New Roman") + size(24))
+              + run("Arial 10 ", font("Arial") + size(20))
+              + run("Courier New 9 ", font("Courier New") + size(18)))
+             + para(run("Georgia 14 ", font("Georgia") + size(28))
+                    + run("Verdana ", font("Verdana"))
+                    + run("Calibri 11 ", font("Calibri") + size(22))
+                    + run("Comic Sans MS 16", font("Comic Sans MS") + size(32)))
+             + para(run("Small 8 ", size(16)) + run("Big 20", size(40))),
+         {}},
+        // Links in the forms Word writes them, highlights of several colours, underlines.
+        {"links and highlights",
+         para(run("See ") + link("rIdL1", run("the site",
+                                                              colour("0563C1") + kU))
+              + run(" or ") + link("rIdL2", run("write to us"))
+              + run(" or ") + link("rIdL3", run("two ", kBold)
+                                                                 + run("runs")))
+             + para(run("green", highlight("green")) + run(" ")
+                    + run("cyan", highlight("cyan")) + run(" ")
+                    + run("light grey", highlight("lightGray")) + run(" ")
+                    + run("red on yellow", highlight("yellow") + colour("FF0000")))
+             + para(run("single") + run(" underlined ", kU)
+                    + run("double", QStringLiteral("<w:u w:val=\"double\"/>"))
+                    + run(" and dotted", QStringLiteral("<w:u w:val=\"dotted\"/>"))),
+         {QStringLiteral("https://example.org/page?a=1&b=2"),
+          QStringLiteral("mailto:team@example.org"),
+          QStringLiteral("https://example.org/two")}},
+    };
+}
+
+// Documents written elsewhere, with direct formatting of every kind between them. stress010 is
+// left out: with its own page setup its save passes the converter's two minutes (see
+// docs/dependencies.md).
+const char* const kCorpus[] = {
+    "apache__poi/test-data/document/60329.docx",
+    "apache__poi/test-data/integration/stress007.docx",
+    "apache__poi/test-data/integration/stress014.docx",
+    "apache__poi/test-data/integration/stress015.docx",
+    "apache__poi/test-data/integration/stress017.docx",
+};
+
+// Pixels that pass a test of their colour.
+int pixelsWhere(const QImage& image, const std::function<bool(int, int, int)>& test)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (test(qRed(line[x]), qGreen(line[x]), qBlue(line[x])))
+                ++n;
+        }
+    }
+    return n;
+}
+
+int pixelsNear(const QImage& image, QRgb colour)
+{
+    return pixelsWhere(image, [colour](int r, int g, int b) {
+        return std::abs(r - qRed(colour)) <= 6 && std::abs(g - qGreen(colour)) <= 6
+            && std::abs(b - qBlue(colour)) <= 6;
+    });
+}
+
+// The navy banner, the blue cell and the red words of the colours document, in pixels.
+struct ColourCounts
+{
+    int navy;
+    int blueCell;
+    int red;
+};
+
+ColourCounts countColours(const QImage& image)
+{
+    return {pixelsNear(image, qRgb(0x1F, 0x38, 0x64)), pixelsNear(image, qRgb(0xD9, 0xE2, 0xF3)),
+            // Text is smoothed into the paper: red is any pixel far more red than anything else.
+            pixelsWhere(image, [](int r, int g, int b) { return r > 140 && g < 90 && b < 90; })};
+}
+
+bool showsColours(const QImage& image)
+{
+    const ColourCounts c = countColours(image);
+    // The table may come back narrower (the converter sizes tables from width attributes
+    // only): a small cell still shows its fill.
+    return c.navy > 2000 && c.blueCell > 1000 && c.red > 50;
+}
+
+std::string colourCounts(const QImage& image)
+{
+    const ColourCounts c = countColours(image);
+    return "navy " + std::to_string(c.navy) + ", blue cell " + std::to_string(c.blueCell)
+        + ", red " + std::to_string(c.red);
+}
+
+// --- the real page and the real converter ---------------------------------------------------
+
+class WordLook : public ::testing::Test
+{
+protected:
+    // One page and one converter for the whole program: starting either costs seconds.
+    static void SetUpTestSuite()
+    {
+        s_base = std::make_unique<test::TempDir>();
+        PortablePaths::init(
+            {.baseDir = s_base->path(), .canWrite = [](const QString&) { return true; }});
+        s_converter = std::make_unique<LibreOfficeService>(
+            LibreOfficeService::Options{.findSoffice = [] { return std::optional(kSoffice); }});
+        s_documents = std::make_unique<DocumentService>(
+            [] { return std::optional(kSoffice); }, *s_converter);
+        EditorBridge::Options o;
+        o.requestTimeout = 60s;
+        s_bridge = std::make_unique<EditorBridge>(o);
+        // Shown (offscreen), tall enough for the first A4 sheet.
+        s_bridge->view()->resize(900, 1200);
+        s_bridge->view()->show();
+        s_attached = finish(s_bridge->attach(test::editorAssetsDir(), Qt::white)).done;
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_bridge.reset();
+        s_documents.reset();
+        s_converter.reset();
+        PortablePaths::reset();
+        s_base.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::editorPageBuilt())
+            << "no built page in " << test::editorAssetsDir().toStdString();
+        ASSERT_TRUE(s_attached) << "the editor page did not start";
+    }
+
+    void TearDown() override { EXPECT_EQ(s_bridge->protocolFaults(), QStringList()); }
+
+    static EditorBridge& bridge() { return *s_bridge; }
+
+    static QString request(QCoro::Task<QString>&& task, const char* what)
+    {
+        const auto out = finish(std::move(task), 60000);
+        EXPECT_TRUE(out.done) << what;
+        EXPECT_FALSE(out.error) << what << ": " << out.error.value_or(QString()).toStdString();
+        return out.value.value_or(QString());
+    }
+
+    // Opens the file as the document controller does: converted, loaded, page set up.
+    static LoadedDocument load(const QString& path)
+    {
+        const LoadedDocument doc = s_documents->open(path, {});
+        const auto set = finish(bridge().setHtml(doc.html), 60000);
+        EXPECT_TRUE(set.done && !set.error) << set.error.value_or(QString()).toStdString();
+        finish(bridge().applyPageSetup(doc.pageSetup));
+        return doc;
+    }
+
+    // One key press where the caret is, then what the page gives back for saving, saved as
+    // DOCX through the document service.
+    static QByteArray typeAndSave(const LoadedDocument& doc, const QString& name)
+    {
+        finish(bridge().focusEditor());
+        QWidget* proxy = bridge().view()->focusProxy();
+        QTest::keyClicks(proxy ? proxy : bridge().view(), QStringLiteral("Z"));
+        EXPECT_TRUE(test::waitUntil([] { return bridge().isDirty(); }, 10000))
+            << "the key press did not reach the page";
+        const QString editorHtml = request(bridge().getHtml(), "getHtml");
+        const QString exportHtml = request(bridge().getExportHtml(), "getExportHtml");
+        const QString text = request(bridge().getText(), "getText");
+        EXPECT_TRUE(text.contains(QLatin1Char('Z')));
+        const QString path = s_base->file(name + QStringLiteral("-saved.docx"));
+        s_documents->save(editorHtml, exportHtml, DocFormat::docx, {}, doc.pageSetup, path, text);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    }
+
+    // A picture of the first sheet once it shows what it should (or when time is up): the view
+    // repaints a moment after the page has laid out.
+    static QImage shotShowing(const QString& name, const std::function<bool(const QImage&)>& shows)
+    {
+        test::waitUntil([&] { return shows(bridge().view()->grab().toImage()); }, 15000);
+        return test::shot(bridge().view(), name);
+    }
+
+    static inline std::unique_ptr<test::TempDir> s_base;
+    static inline std::unique_ptr<LibreOfficeService> s_converter;
+    static inline std::unique_ptr<DocumentService> s_documents;
+    static inline std::unique_ptr<EditorBridge> s_bridge;
+    static inline bool s_attached = false;
+};
+
+class WordLookFixture : public WordLook, public ::testing::WithParamInterface<Fixture>
+{
+};
+
+} // namespace
+
+// Everything the small documents carry comes back: the page reads each form the converter
+// writes, keeps it while the user types and writes it in a form the converter reads back.
+TEST_P(WordLookFixture, KeepsEveryLookThroughOpenTypeAndSave)
+{
+    const Fixture& f = GetParam();
+    const QByteArray original = wordDocument(f.body, f.targets);
+    const QString path = s_base->file(QString::fromLatin1(f.name).replace(' ', '-') + ".docx");
+    s_base->write(QFileInfo(path).fileName(), original);
+
+    const LoadedDocument doc = load(path);
+    // Native files and autosave store getHtml: read back, it must give the same HTML.
+    const QString pageHtml = request(bridge().getHtml(), "getHtml");
+    finish(bridge().setHtml(pageHtml), 60000);
+    EXPECT_EQ(request(bridge().getHtml(), "getHtml"), pageHtml);
+    const bool colours = QLatin1String(f.name) == QLatin1String("colours");
+    QImage before;
+    if (colours)
+        before = shotShowing(QStringLiteral("wordlook-colours-before"), showsColours);
+    const QByteArray saved = typeAndSave(doc, QString::fromLatin1(f.name).replace(' ', '-'));
+
+    const std::vector<Measure> measures = compare(lookOf(original), lookOf(saved));
+    print(QString::fromLatin1(f.name), measures);
+    for (const Measure& m : measures) {
+        EXPECT_EQ(m.kept, m.before) << m.name;
+    }
+
+    if (colours) {
+        // The same picture after a round trip.
+        load(s_base->file(QStringLiteral("colours-saved.docx")));
+        const QImage after = shotShowing(QStringLiteral("wordlook-colours-after"), showsColours);
+        EXPECT_TRUE(showsColours(before)) << "before: " << colourCounts(before);
+        EXPECT_TRUE(showsColours(after)) << "after: " << colourCounts(after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WordLookFixture, ::testing::ValuesIn(fixtures()),
+                         [](const ::testing::TestParamInfo<Fixture>& info) {
+                             return QString::fromLatin1(info.param.name)
+                                 .replace(' ', '_')
+                                 .toStdString();
+                         });
+
+// Real documents lose little of their direct formatting: counts printed for the record.
+TEST_F(WordLook, CorpusDocumentsKeepMostOfTheirLook)
+{
+    for (const char* relative : kCorpus) {
+        SCOPED_TRACE(relative);
+        const QString path = test::corpusDir() + QLatin1Char('/') + QLatin1String(relative);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray original = file.readAll();
+        const LoadedDocument doc = load(path);
+        const QByteArray saved = typeAndSave(doc, QFileInfo(path).completeBaseName());
+        const std::vector<Measure> measures = compare(lookOf(original), lookOf(saved));
+        print(QFileInfo(path).fileName(), measures);
+        for (const Measure& m : measures) {
+            // Too few to make a share of.
+            if (m.before < 10)
+                continue;
+            EXPECT_GE(m.kept * 10, m.before * 9) << m.name << ": " << m.kept << " of " << m.before;
+        }
+    }
+}
+
+// What styles give (the font of Normal paragraphs, a heading style's look, a title style's
+// banner, a character style's colour and highlight) comes back as the same look.
+TEST_F(WordLook, StyleLooksComeThrough)
+{
+    const QString styles = QStringLiteral(
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+        "<w:name w:val=\"Normal\"/><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>"
+        "<w:sz w:val=\"24\"/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr>"
+        "<w:rPr>%1%2%3</w:rPr>"
+        "</w:style><w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr>%4<w:jc w:val=\"center\"/></w:pPr><w:rPr>%5%6</w:rPr>"
+        "</w:style><w:style w:type=\"character\" w:styleId=\"Emph\"><w:name w:val=\"Emph\"/>"
+        "<w:rPr>%7%8</w:rPr></w:style>")
+        .arg(font("Calibri Light"), colour("2F5496"), size(32), fill("1F3864"), colour("FFFFFF"),
+             size(48), colour("C00000"), highlight("yellow"));
+    auto styled = [](const char* style, const QString& runs) {
+        return para(runs, QStringLiteral("<w:pStyle w:val=\"%1\"/>").arg(QLatin1String(style)));
+    };
+    const QString body = styled("Title", run("Styled title banner"))
+        + styled("Heading1", run("Heading one"))
+        + para(run("Normal text in Arial 12 with ")
+               + run("emphasis style",
+                     QStringLiteral("<w:rStyle w:val=\"Emph\"/>")));
+    s_base->write(QStringLiteral("styled.docx"), wordDocument(body, {}, styles));
+
+    const LoadedDocument doc = load(s_base->file(QStringLiteral("styled.docx")));
+    const Look saved = lookOf(typeAndSave(doc, QStringLiteral("styled")));
+    print(QStringLiteral("styled (what the saved runs say)"), compare(Look(), saved));
+    auto has = [](const Tally& t, const char* key) {
+        const auto it = t.find(QLatin1String(key));
+        return it == t.end() ? 0 : it->second;
+    };
+    EXPECT_GE(has(saved.colours, "2F5496"), 10) << "heading colour";
+    EXPECT_GE(has(saved.fonts, "Calibri Light"), 10) << "heading font";
+    EXPECT_GE(has(saved.sizes, "32"), 10) << "heading size";
+    EXPECT_GE(has(saved.fonts, "Arial"), 35) << "Normal paragraphs' font";
+    EXPECT_GE(has(saved.sizes, "24"), 35) << "Normal paragraphs' size";
+    EXPECT_GE(has(saved.colours, "FFFFFF"), 17) << "title colour";
+    EXPECT_GE(has(saved.shadedParagraphs, "1F3864"), 1) << "title banner";
+    EXPECT_GE(has(saved.colours, "C00000"), 13) << "character style colour";
+    EXPECT_GE(has(saved.shading, "FFFF00"), 13) << "character style highlight";
+}
