@@ -222,12 +222,14 @@ LoadedDocument DocumentService::openOffice(const QString& path, const QByteArray
     doc.format = format;
     if (format == DocFormat::docx) {
         doc.pageSetup = DocxPageReader::read(bytes);
+        doc.limits = DocxPageReader::limits(bytes);
         doc.html = ObjectWrapHtml::inject(html, ObjectWrapDocx::read(bytes));
         return doc;
     }
     const QByteArray odt =
         format == DocFormat::odt ? bytes : guarded([&] { return lo.toOdt(path); });
     doc.pageSetup = OdtPageReader::read(odt);
+    doc.limits = OdtPageReader::limits(odt);
     doc.html = ObjectWrapHtml::inject(html, ObjectWrapOdt::read(odt));
     return doc;
 }

@@ -23,6 +23,13 @@ double heightMm(PaperSize p);            // portrait height
 
 struct PageSetupChange;
 
+// Fields inside a header's or footer's text, shown as the sheet's number and the number of
+// sheets, and written back as fields ("Page {PAGE} of {NUMPAGES}").
+namespace PageFields {
+inline const QString page = QStringLiteral("{PAGE}");
+inline const QString count = QStringLiteral("{NUMPAGES}");
+} // namespace PageFields
+
 // A document's page: paper, orientation, margins in millimetres, header, footer, page numbers.
 struct PageSetup
 {

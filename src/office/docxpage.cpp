@@ -6,10 +6,13 @@
 #include "ziptools.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace orvel {
 
@@ -37,23 +40,28 @@ double twipsOr(const pugi::xml_node& node, const char* local, double fallbackMm)
     return v ? std::abs(*v) * 25.4 / 1440 : fallbackMm;
 }
 
-bool isPageInstruction(const QString& instr)
+// The field a header's instruction names, when it is the page number or the page count.
+std::optional<QString> pageFieldOf(const QString& instr)
 {
-    const QString u = instr.trimmed().toUpper();
-    return u.startsWith(QLatin1String("PAGE")) || u.startsWith(QLatin1String("NUMPAGES"));
+    const QString name = instr.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (name == QLatin1String("PAGE"))
+        return PageFields::page;
+    if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+        return PageFields::count;
+    return std::nullopt;
 }
 
+// A paragraph's text with its page fields as PageFields, their shown results left out.
 struct ParagraphWalker : pugi::xml_tree_walker
 {
     bool inField = false;
     bool fieldIsPage = false;
-    bool hasPageField = false;
     QString text;
 
     static bool insidePageSimpleField(pugi::xml_node n)
     {
         for (n = n.parent(); n; n = n.parent()) {
-            if (hasLocalName(n, "fldSimple") && isPageInstruction(attrText(n, Ns::w, "instr")))
+            if (hasLocalName(n, "fldSimple") && pageFieldOf(attrText(n, Ns::w, "instr")))
                 return true;
         }
         return false;
@@ -65,8 +73,8 @@ struct ParagraphWalker : pugi::xml_tree_walker
             return true;
         const char* local = localName(n);
         if (!std::strcmp(local, "fldSimple")) {
-            if (isPageInstruction(attrText(n, Ns::w, "instr")))
-                hasPageField = true;
+            if (const std::optional<QString> field = pageFieldOf(attrText(n, Ns::w, "instr")))
+                text += *field;
         } else if (!std::strcmp(local, "fldChar")) {
             const QString type = attrText(n, Ns::w, "fldCharType");
             if (type == QLatin1String("begin")) {
@@ -76,9 +84,12 @@ struct ParagraphWalker : pugi::xml_tree_walker
                 inField = false;
             }
         } else if (!std::strcmp(local, "instrText")) {
-            if (isPageInstruction(textOf(n))) {
-                fieldIsPage = true;
-                hasPageField = true;
+            // The instruction may come in several pieces; the first one names the field.
+            if (inField && !fieldIsPage) {
+                if (const std::optional<QString> field = pageFieldOf(textOf(n))) {
+                    fieldIsPage = true;
+                    text += *field;
+                }
             }
         } else if (!std::strcmp(local, "t")) {
             if (insidePageSimpleField(n) || (inField && fieldIsPage))
@@ -91,11 +102,15 @@ struct ParagraphWalker : pugi::xml_tree_walker
     }
 };
 
+// A paragraph that is nothing but the page number is the page setup's page numbers; any other
+// text keeps its fields where they stand.
 std::pair<bool, QString> paragraphText(const pugi::xml_node& p)
 {
     ParagraphWalker walker;
     const_cast<pugi::xml_node&>(p).traverse(walker);
-    return {walker.hasPageField, walker.text};
+    if (trimmed(walker.text) == PageFields::page)
+        return {true, QString()};
+    return {false, walker.text};
 }
 
 QString normalisePart(const QString& target)
@@ -142,6 +157,21 @@ std::pair<bool, QString> headerOrFooter(const ZipPackage& package, const pugi::x
     return DocxPageReader::paragraphsText(*part);
 }
 
+// The main document's relationships: id → target.
+QHash<QString, QString> relationships(const ZipPackage& package)
+{
+    QHash<QString, QString> rels;
+    if (XmlDoc relsDoc = readXmlEntry(package, QStringLiteral("word/_rels/document.xml.rels"))) {
+        for (const pugi::xml_node& r : descendants(*relsDoc, nullptr, "Relationship")) {
+            const pugi::xml_attribute id = r.attribute("Id");
+            const pugi::xml_attribute target = r.attribute("Target");
+            if (id && target)
+                rels.insert(QString::fromUtf8(id.value()), QString::fromUtf8(target.value()));
+        }
+    }
+    return rels;
+}
+
 PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section)
 {
     const pugi::xml_node size = child(section, Ns::w, "pgSz");
@@ -157,15 +187,7 @@ PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section)
         if (const pugi::xml_attribute o = attr(size, Ns::w, "orient"))
             m.landscape = !std::strcmp(o.value(), "landscape");
     }
-    QHash<QString, QString> rels;
-    if (XmlDoc relsDoc = readXmlEntry(package, QStringLiteral("word/_rels/document.xml.rels"))) {
-        for (const pugi::xml_node& r : descendants(*relsDoc, nullptr, "Relationship")) {
-            const pugi::xml_attribute id = r.attribute("Id");
-            const pugi::xml_attribute target = r.attribute("Target");
-            if (id && target)
-                rels.insert(QString::fromUtf8(id.value()), QString::fromUtf8(target.value()));
-        }
-    }
+    const QHash<QString, QString> rels = relationships(package);
     const auto [headerField, header] = headerOrFooter(package, section, "headerReference", rels);
     const auto [footerField, footer] = headerOrFooter(package, section, "footerReference", rels);
     m.header = header;
@@ -262,6 +284,46 @@ PageSetup read(const QByteArray& docx)
     } catch (const XmlError&) {
     }
     return PageSetup();
+}
+
+DocumentLimits limits(const QByteArray& docx)
+{
+    DocumentLimits out;
+    try {
+        const ZipPackage package(docx);
+        XmlDoc doc = readXmlEntry(package, kDocument);
+        if (!doc)
+            return out;
+        const std::vector<pugi::xml_node> sections = descendants(*doc, Ns::w, "sectPr");
+        QSet<QString> parts;
+        int count = 0;
+        for (const pugi::xml_node& section : sections) {
+            // A tracked change keeps the section's earlier properties: not a section.
+            if (hasLocalName(section.parent(), "sectPrChange"))
+                continue;
+            ++count;
+            for (pugi::xml_node c = section.first_child(); c; c = c.next_sibling()) {
+                if (is(c, Ns::w, "headerReference") || is(c, Ns::w, "footerReference"))
+                    parts.insert(attrText(c, Ns::r, "id"));
+            }
+        }
+        out.sections = std::max(1, count);
+        const QHash<QString, QString> rels = relationships(package);
+        for (const QString& id : parts) {
+            const auto target = rels.constFind(id);
+            if (target == rels.constEnd())
+                continue;
+            XmlDoc part = readXmlEntry(package, normalisePart(*target));
+            if (part && (!descendants(*part, Ns::w, "drawing").empty()
+                         || !descendants(*part, Ns::w, "pict").empty())) {
+                out.headerFooterPictures = true;
+                break;
+            }
+        }
+    } catch (const PackageError&) {
+    } catch (const XmlError&) {
+    }
+    return out;
 }
 
 } // namespace DocxPageReader

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loadeddocument.h"
 #include "pagesetup.h"
 
 #include <QByteArray>
@@ -17,7 +18,10 @@ namespace DocxPageReader {
 
 // Never fails: an unreadable package gives the default PageSetup.
 PageSetup read(const QByteArray& docx);
-// (has page field, text) of a header or footer part; page-number values are left out.
+// Sections and pictures in headers and footers; never fails (nothing found when unreadable).
+DocumentLimits limits(const QByteArray& docx);
+// (has a paragraph that is the page number alone, text) of a header or footer part; other
+// page fields stand in the text as PageFields, their shown values left out.
 std::pair<bool, QString> paragraphsText(const pugi::xml_node& part);
 
 } // namespace DocxPageReader

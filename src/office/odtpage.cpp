@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvel {
@@ -179,6 +180,28 @@ void fixLayout(pugi::xml_node layout, const PageSetup& page)
     replaceBlockStyle(layout, "style:footer-style", footerPresent, bottom, "fo:margin-top");
 }
 
+// A line of header or footer text, its PageFields written as ODF fields.
+void appendLine(pugi::xml_node p, const QString& line)
+{
+    qsizetype from = 0;
+    while (from < line.size()) {
+        const qsizetype page = line.indexOf(PageFields::page, from);
+        const qsizetype count = line.indexOf(PageFields::count, from);
+        qsizetype at = page < 0 ? count : (count < 0 ? page : std::min(page, count));
+        const QString text = line.mid(from, (at < 0 ? line.size() : at) - from);
+        if (!text.isEmpty())
+            p.append_child(pugi::node_pcdata).set_value(utf8(text).c_str());
+        if (at < 0)
+            break;
+        const bool isPage = at == page;
+        pugi::xml_node field = p.append_child(isPage ? "text:page-number" : "text:page-count");
+        if (isPage)
+            field.append_attribute("text:select-page").set_value("current");
+        field.append_child(pugi::node_pcdata).set_value("1");
+        from = at + (isPage ? PageFields::page : PageFields::count).size();
+    }
+}
+
 void appendBlock(pugi::xml_node master, const char* name, const QString& text, bool pageNumber)
 {
     pugi::xml_node block = master.append_child(name);
@@ -186,8 +209,7 @@ void appendBlock(pugi::xml_node master, const char* name, const QString& text, b
         for (const QString& line : text.split(QLatin1Char('\n'))) {
             pugi::xml_node p = block.append_child("text:p");
             p.append_attribute("text:style-name").set_value("OvHeaderFooter");
-            if (!line.isEmpty())
-                p.append_child(pugi::node_pcdata).set_value(utf8(line).c_str());
+            appendLine(p, line);
         }
     }
     if (pageNumber) {
@@ -296,6 +318,50 @@ PageSetup read(const QByteArray& odt)
     } catch (const XmlError&) {
     }
     return PageSetup();
+}
+
+DocumentLimits limits(const QByteArray& odt)
+{
+    DocumentLimits out;
+    try {
+        const ZipPackage package(odt);
+        XmlDoc styles = readXmlEntry(package, kStyles);
+        XmlDoc content = readXmlEntry(package, QStringLiteral("content.xml"));
+        if (!styles || !content)
+            return out;
+        // The text's first page style, then every style that starts a page with another one.
+        QSet<QString> used;
+        const QString first = bodyMasterPageName(*content, *styles);
+        used.insert(first.isEmpty() ? QStringLiteral("Standard") : first);
+        QSet<QString> bodyStyles;
+        for (const char* local : {"p", "h"}) {
+            for (const pugi::xml_node& n : descendants(*content, Ns::text, local))
+                bodyStyles.insert(attrText(n, Ns::text, "style-name"));
+        }
+        for (const pugi::xml_node& n : descendants(*content, Ns::table, "table"))
+            bodyStyles.insert(attrText(n, Ns::table, "style-name"));
+        for (const pugi::xml_node& s : descendants(*content, Ns::style, "style")) {
+            const QString master = attrText(s, Ns::style, "master-page-name");
+            if (!master.isEmpty() && bodyStyles.contains(attrText(s, Ns::style, "name")))
+                used.insert(master);
+        }
+        out.sections = int(used.size());
+        for (const pugi::xml_node& m : descendants(*styles, Ns::style, "master-page")) {
+            if (!used.contains(attrText(m, Ns::style, "name")))
+                continue;
+            for (pugi::xml_node block = m.first_child(); block; block = block.next_sibling()) {
+                if (!hasLocalName(block, "header") && !hasLocalName(block, "footer")
+                    && !hasLocalName(block, "header-first") && !hasLocalName(block, "footer-first")
+                    && !hasLocalName(block, "header-left") && !hasLocalName(block, "footer-left"))
+                    continue;
+                if (!descendants(block, Ns::draw, "image").empty())
+                    out.headerFooterPictures = true;
+            }
+        }
+    } catch (const PackageError&) {
+    } catch (const XmlError&) {
+    }
+    return out;
 }
 
 } // namespace OdtPageReader

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loadeddocument.h"
 #include "pagesetup.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@ namespace OdtPageReader {
 
 // Never fails: an unreadable package gives the default PageSetup.
 PageSetup read(const QByteArray& odt);
+// Sections (page styles the text uses) and pictures in their headers and footers; never fails.
+DocumentLimits limits(const QByteArray& odt);
 
 } // namespace OdtPageReader
 

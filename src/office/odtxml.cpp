@@ -1,5 +1,7 @@
 #include "odtxml.h"
 
+#include "pagesetup.h"
+
 #include <QStringList>
 
 #include <cstring>
@@ -24,7 +26,7 @@ bool isSpace(QChar c)
     return c.isSpace() || c == QChar(0xFEFF);
 }
 
-void walkParagraph(const pugi::xml_node& node, bool& pageField, QString& out)
+void walkParagraph(const pugi::xml_node& node, QString& out)
 {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
@@ -33,8 +35,10 @@ void walkParagraph(const pugi::xml_node& node, bool& pageField, QString& out)
             break;
         case pugi::node_element: {
             const char* local = localName(c);
-            if (!std::strcmp(local, "page-number") || !std::strcmp(local, "page-count")) {
-                pageField = true;
+            if (!std::strcmp(local, "page-number")) {
+                out += PageFields::page;
+            } else if (!std::strcmp(local, "page-count")) {
+                out += PageFields::count;
             } else if (!std::strcmp(local, "s")) {
                 bool ok = false;
                 const int n = attrText(c, Ns::text, "c").toInt(&ok);
@@ -44,7 +48,7 @@ void walkParagraph(const pugi::xml_node& node, bool& pageField, QString& out)
             } else if (!std::strcmp(local, "line-break")) {
                 out += QLatin1Char('\n');
             } else {
-                walkParagraph(c, pageField, out);
+                walkParagraph(c, out);
             }
             break;
         }
@@ -205,10 +209,12 @@ QString trimmed(const QString& text)
 
 std::pair<bool, QString> odfParagraphText(const pugi::xml_node& paragraph)
 {
-    bool pageField = false;
     QString out;
-    walkParagraph(paragraph, pageField, out);
-    return {pageField, out};
+    walkParagraph(paragraph, out);
+    // Nothing but the page number: the page setup's page numbers.
+    if (trimmed(out) == PageFields::page)
+        return {true, QString()};
+    return {false, out};
 }
 
 std::pair<bool, QString> odfBlockText(const pugi::xml_node& block)

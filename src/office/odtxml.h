@@ -81,9 +81,11 @@ std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* 
 QString textOf(const pugi::xml_node& node);
 std::string utf8(const QString& text);
 
-// (has page field, text) of an ODF paragraph: s → spaces, tab → one space, line-break → LF.
+// (is the page number alone, text) of an ODF paragraph: s → spaces, tab → one space,
+// line-break → LF, page number and count → PageFields. A paragraph holding nothing but the page
+// number gives no text.
 std::pair<bool, QString> odfParagraphText(const pugi::xml_node& paragraph);
-// (has page field, text) of a block such as style:header; outer blank lines dropped.
+// (has a page number alone, text) of a block such as style:header; outer blank lines dropped.
 std::pair<bool, QString> odfBlockText(const pugi::xml_node& block);
 
 // Leading and trailing Unicode white space and U+FEFF removed.

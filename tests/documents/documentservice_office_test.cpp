@@ -81,7 +81,7 @@ QString pngDataUrl(QColor colour)
 }
 
 // The page the editor sends: A5 landscape, four different margins, two header lines, a footer
-// and page numbers.
+// with the page number and count in its text, and page numbers.
 PageSetup editorPage()
 {
     return PageSetup().copyWith({.paper = PaperSize::a5,
@@ -91,7 +91,7 @@ PageSetup editorPage()
                                  .marginBottomMm = 25,
                                  .marginLeftMm = 30,
                                  .header = QStringLiteral("Rapport annuel\nService qualité"),
-                                 .footer = QStringLiteral("Confidentiel"),
+                                 .footer = QStringLiteral("Confidentiel — page {PAGE} sur {NUMPAGES}"),
                                  .pageNumbers = true});
 }
 
@@ -259,6 +259,15 @@ TEST_F(OfficeRoute, PdfHasThePageSize)
     // A5 landscape: 210 x 148 mm in points.
     EXPECT_NEAR(size.width(), 210 / 25.4 * 72, 2);
     EXPECT_NEAR(size.height(), 148 / 25.4 * 72, 2);
+    {
+        // The footer's fields show the page number and the page count.
+        const std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(pdf);
+        ASSERT_TRUE(doc);
+        const int pages = doc->numPages();
+        const QString last = std::unique_ptr<Poppler::Page>(doc->page(pages - 1))->text({});
+        EXPECT_TRUE(last.contains(QStringLiteral("page %1 sur %1").arg(pages)))
+            << last.toStdString();
+    }
 
     const QString rendered = m_service->renderPdf(
         QStringLiteral("<p>x</p>"), {}, PageSetup().copyWith({.paper = PaperSize::letter}));
@@ -292,6 +301,7 @@ TEST_F(OfficeRoute, DocAndRtfOpenWithTheirPageSetup)
         EXPECT_NEAR(doc.pageSetup.marginTopMm, 15, 4);
         EXPECT_NEAR(doc.pageSetup.marginBottomMm, 25, 4);
         EXPECT_EQ(doc.pageSetup.header, editorPage().header);
+        EXPECT_EQ(doc.pageSetup.footer, editorPage().footer);
         EXPECT_TRUE(doc.pageSetup.pageNumbers);
         EXPECT_TRUE(doc.html.contains(QStringLiteral("Bonjour")));
     }

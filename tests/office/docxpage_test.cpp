@@ -123,7 +123,7 @@ TEST(DocxPageReader, HeaderAndFooterTexts)
          {QStringLiteral("word/footer1.xml"), footer}});
     const PageSetup page = DocxPageReader::read(bytes);
     EXPECT_EQ(page.header, QStringLiteral("Report 2026"));
-    EXPECT_EQ(page.footer, QString());
+    EXPECT_EQ(page.footer, QStringLiteral("{NUMPAGES}"));
     EXPECT_TRUE(page.pageNumbers);
 
     // A reference whose relationship is missing gives no text and no page numbers.
@@ -133,6 +133,99 @@ TEST(DocxPageReader, HeaderAndFooterTexts)
         {{kRels, relations}}));
     EXPECT_EQ(lost.header, QString());
     EXPECT_FALSE(lost.pageNumbers);
+}
+
+// "Page X of Y" keeps both fields where they stand; only a paragraph that is the page number
+// alone becomes the page setup's page numbers.
+TEST(DocxPageReader, PageFieldsInsideFooterText)
+{
+    const auto complex = [](const char* instr, const char* shown) {
+        return QStringLiteral("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                              "<w:r><w:instrText xml:space=\"preserve\">%1</w:instrText></w:r>"
+                              "<w:r><w:instrText> \\* MERGEFORMAT </w:instrText></w:r>"
+                              "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>")
+                   .arg(QString::fromUtf8(instr))
+               + run(QString::fromUtf8(shown))
+               + QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    };
+    const auto simple = [](const char* instr, const char* shown) {
+        return QStringLiteral("<w:fldSimple w:instr=\"%1\">").arg(QString::fromUtf8(instr))
+               + run(QString::fromUtf8(shown)) + QStringLiteral("</w:fldSimple>");
+    };
+    struct Case
+    {
+        const char* name;
+        QString paragraphs;
+        QString footer;
+        bool pageNumbers;
+    };
+    const Case cases[] = {
+        {"page x of y, complex fields",
+         para(run(QStringLiteral("Page ")) + complex(" PAGE ", "3") + run(QStringLiteral(" of "))
+              + complex(" NUMPAGES ", "12")),
+         QStringLiteral("Page {PAGE} of {NUMPAGES}"), false},
+        {"page x of y, simple fields",
+         para(run(QStringLiteral("Page ")) + simple(" PAGE ", "3") + run(QStringLiteral(" sur "))
+              + simple(" SECTIONPAGES ", "12")),
+         QStringLiteral("Page {PAGE} sur {NUMPAGES}"), false},
+        {"page number alone under a line of text",
+         para(run(QStringLiteral("Société"))) + para(complex("PAGE", "3")),
+         QStringLiteral("Société"), true},
+        {"a page reference is not the page number",
+         para(run(QStringLiteral("Voir page ")) + complex(" PAGEREF _Toc1 \\h ", "7")),
+         QStringLiteral("Voir page 7"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = docx(
+            section(QStringLiteral("<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"), {},
+                    QStringLiteral("<w:footerReference w:type=\"default\" r:id=\"rFoot\"/>")),
+            {{kRels, rels(QStringLiteral("<Relationship Id=\"rFoot\" Target=\"footer1.xml\"/>"))},
+             {QStringLiteral("word/footer1.xml"), wordPart("ftr", c.paragraphs)}});
+        const PageSetup page = DocxPageReader::read(bytes);
+        EXPECT_EQ(page.footer, c.footer);
+        EXPECT_EQ(page.pageNumbers, c.pageNumbers);
+    }
+}
+
+// What the page model cannot hold is counted, to be said to the user.
+TEST(DocxPageReader, LimitsCountSectionsAndHeaderPictures)
+{
+    const QString page = QStringLiteral("<w:pgSz w:w=\"11906\" w:h=\"16838\"/>");
+    const QString headerRef = QStringLiteral("<w:headerReference w:type=\"default\" r:id=\"rHead\"/>");
+    const QByteArray relations =
+        rels(QStringLiteral("<Relationship Id=\"rHead\" Target=\"header1.xml\"/>"));
+    const auto withSectionBreak = [&](const QString& text) {
+        return QStringLiteral("<w:p><w:pPr>") + section(page, {}) + QStringLiteral("</w:pPr>")
+               + run(text) + QStringLiteral("</w:p>");
+    };
+    const QByteArray picture = wordPart(
+        "hdr", para(QStringLiteral("<w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\"/></w:drawing></w:r>")));
+    struct Case
+    {
+        const char* name;
+        QByteArray docx;
+        DocumentLimits limits;
+    };
+    const Case cases[] = {
+        {"one section, a text header",
+         docx(section(page, {}, headerRef),
+              {{kRels, relations}, {QStringLiteral("word/header1.xml"), wordPart("hdr", para(run(QStringLiteral("En-tête"))))}}),
+         {1, false}},
+        {"three sections",
+         docx(withSectionBreak(QStringLiteral("un")) + withSectionBreak(QStringLiteral("deux"))
+              + section(page, {})),
+         {3, false}},
+        {"a logo in the header",
+         docx(section(page, {}, headerRef),
+              {{kRels, relations}, {QStringLiteral("word/header1.xml"), picture}}),
+         {1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocxPageReader::limits(c.docx), c.limits);
+    }
+    EXPECT_EQ(DocxPageReader::limits(QByteArray("junk")), DocumentLimits());
 }
 
 TEST(DocxPageWriter, WritesEverySection)

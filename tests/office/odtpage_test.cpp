@@ -80,7 +80,7 @@ TEST(OdtPageReader, ChoosesTheBodysMasterPage)
     const QString masters
         = master(QStringLiteral("Standard"), QStringLiteral("portrait"))
           + master(QStringLiteral("Landscape"), QStringLiteral("wide"),
-                   QStringLiteral("<style:footer><text:p>Page <text:page-number>"
+                   QStringLiteral("<style:footer><text:p>Page</text:p><text:p><text:page-number>"
                                   "1</text:page-number></text:p></style:footer>"));
     const QString named = QStringLiteral(
         "<style:style style:name=\"Base\" style:family=\"paragraph\" "
@@ -116,8 +116,30 @@ TEST(OdtPageReader, ChoosesTheBodysMasterPage)
         EXPECT_EQ(page.pageNumbers, r.orientation == PageOrientation::landscape);
         EXPECT_EQ(page.footer, r.orientation == PageOrientation::landscape ? QStringLiteral("Page")
                                                                            : QString());
+        EXPECT_EQ(OdtPageReader::limits(
+                      odt(odtStyles(layouts, masters, named), odtContent(automatic, r.body))),
+                  DocumentLimits());
     }
     EXPECT_EQ(OdtPageReader::read(QByteArray("junk")), PageSetup());
+
+    // A paragraph that starts a page of another style makes a second section; a picture in
+    // the footer of a page style the text uses is counted.
+    const QString back = QStringLiteral("<style:style style:name=\"Back\" style:family=\"paragraph\" "
+                                        "style:master-page-name=\"Standard\"/>");
+    const QString withLogo =
+        master(QStringLiteral("Standard"), QStringLiteral("portrait"),
+               QStringLiteral("<style:footer><text:p><draw:frame><draw:image xlink:href=\"Pictures/"
+                              "logo.png\"/></draw:frame></text:p></style:footer>"))
+        + master(QStringLiteral("Landscape"), QStringLiteral("wide"));
+    const QString twoStyles = QStringLiteral("<text:p text:style-name=\"P1\">x</text:p>"
+                                             "<text:p text:style-name=\"Back\">y</text:p>");
+    EXPECT_EQ(OdtPageReader::limits(
+                  odt(odtStyles(layouts, masters, named), odtContent(automatic + back, twoStyles))),
+              (DocumentLimits{2, false}));
+    EXPECT_EQ(OdtPageReader::limits(odt(odtStyles(layouts, withLogo, named),
+                                        odtContent(automatic + back, twoStyles))),
+              (DocumentLimits{2, true}));
+    EXPECT_EQ(OdtPageReader::limits(QByteArray("junk")), DocumentLimits());
 }
 
 TEST(OdtPageWriter, SplitsMarginsAndWritesBlocks)

@@ -75,7 +75,9 @@ TEST(OdtXml, ParagraphAndBlockText)
              "<text:p>  </text:p>"
              "<text:p>a<text:s text:c=\"3\"/>b<text:s text:c=\"x\"/>c<text:tab/>d</text:p>"
              "<text:h>Titre<text:line-break/> suite </text:h>"
-             "<text:p>Page <text:page-number>7</text:page-number><!-- n --></text:p>"
+             "<text:p>Page <text:page-number>7</text:page-number><!-- n --> de "
+             "<text:page-count>9</text:page-count></text:p>"
+             "<text:p> <text:span><text:page-number>7</text:page-number></text:span></text:p>"
              "<text:p/>"
              "</style:header>"))
             .toUtf8());
@@ -85,8 +87,9 @@ TEST(OdtXml, ParagraphAndBlockText)
     EXPECT_FALSE(para1Field);
     EXPECT_EQ(para1, QStringLiteral("a   b c d"));
     const auto [field, text] = OdtXml::odfBlockText(header);
+    // The page number alone is the page setup's page numbers; inside text, fields stay there.
     EXPECT_TRUE(field);
-    EXPECT_EQ(text, QStringLiteral("a   b c d\nTitre\nsuite\nPage"));
+    EXPECT_EQ(text, QStringLiteral("a   b c d\nTitre\nsuite\nPage {PAGE} de {NUMPAGES}"));
     EXPECT_EQ(OdtXml::odfBlockText(pugi::xml_node()), std::make_pair(false, QString()));
 }
 

@@ -21,6 +21,15 @@ export const DEFAULT_PAGE: PageArgs = {
 };
 
 export const SHEET_GAP_PX = 24;
+
+// Fields a header or footer's text may hold: the sheet's number and the number of sheets.
+export const PAGE_FIELD = '{PAGE}';
+export const PAGE_COUNT_FIELD = '{NUMPAGES}';
+
+export function withPageFields(text: string, page: number, pages: number): string {
+  if (!text.includes('{')) return text;
+  return text.split(PAGE_FIELD).join(String(page)).split(PAGE_COUNT_FIELD).join(String(pages));
+}
 const MIN_TEXT_MM = 10;
 
 // A page that still leaves some room for text: sizes and margins out of range are brought back
@@ -130,6 +139,14 @@ export class PageView {
     n = Math.max(1, n);
     // Called after every layout: an unchanged count must not touch the desk's styles.
     if (n === this.pageCount && this.sheets.children.length === n) return;
+    const countChanged = n !== this.pageCount;
+    this.pageCount = n;
+    // Sheets already there show the new count where a header or footer holds it.
+    if (countChanged && (this.hf.header + this.hf.footer).includes(PAGE_COUNT_FIELD)) {
+      for (let i = 0; i < Math.min(n, this.sheets.children.length); i++) {
+        this.fillSheet(this.sheets.children[i] as HTMLElement, i);
+      }
+    }
     while (this.sheets.children.length < n) {
       const i = this.sheets.children.length;
       const sheet = el('div', 'ov-sheet');
@@ -139,7 +156,6 @@ export class PageView {
       this.sheets.append(sheet);
     }
     while (this.sheets.children.length > n) this.sheets.lastElementChild!.remove();
-    this.pageCount = n;
     this.resize();
   }
 
@@ -180,8 +196,8 @@ export class PageView {
 
   private fillSheet(sheet: HTMLElement, i: number): void {
     const [header, footer, pageNo] = Array.from(sheet.children) as HTMLElement[];
-    header.textContent = this.hf.header;
-    footer.textContent = this.hf.footer;
+    header.textContent = withPageFields(this.hf.header, i + 1, this.pageCount);
+    footer.textContent = withPageFields(this.hf.footer, i + 1, this.pageCount);
     pageNo.textContent = this.hf.pageNumbers ? String(i + 1) : '';
   }
 

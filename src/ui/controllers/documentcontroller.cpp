@@ -265,10 +265,36 @@ QCoro::Task<void> DocumentController::load(LoadedDocument document)
         m_title = document.title();
     m_page = document.pageSetup;
     m_hasDocument = true;
+    m_notice = noticeText(document.limits);
     discardSnapshot();
     emit changed();
     m_app.closeBackstage();
     QTimer::singleShot(300, this, [this] { m_app.bridge().focusEditor(); });
+}
+
+QString DocumentController::noticeText(const DocumentLimits& limits)
+{
+    QStringList parts;
+    if (limits.sections > 1) {
+        parts << orvel::tr(QStringLiteral("Ce document a %1 sections ; elles seront enregistrées en une "
+                                   "seule.").arg(limits.sections),
+                    QStringLiteral("This document has %1 sections; they will be saved as one.")
+                        .arg(limits.sections));
+    }
+    if (limits.headerFooterPictures) {
+        parts << orvel::tr(QStringLiteral("Les images de ses en-têtes et pieds de page ne seront pas "
+                                   "conservées."),
+                    QStringLiteral("Pictures in its headers and footers will not be kept."));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void DocumentController::dismissNotice()
+{
+    if (m_notice.isEmpty())
+        return;
+    m_notice.clear();
+    emit changed();
 }
 
 QCoro::Task<bool> DocumentController::save(bool interactive)
@@ -558,6 +584,7 @@ QCoro::Task<bool> DocumentController::closeFlow()
     m_title.reset();
     m_page = PageSetup{};
     m_hasDocument = false;
+    m_notice.clear();
     discardSnapshot();
     emit changed();
     m_app.openBackstage(BackstagePage::home);

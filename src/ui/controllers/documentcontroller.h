@@ -42,6 +42,11 @@ public:
     bool hasDocument() const { return m_hasDocument; }
     bool isSaving() const { return m_saving; }
     bool isDirty() const;
+    // What the open document loses here (its sections, pictures in its headers and footers),
+    // said once over the page; empty when nothing is lost or the user closed the bar.
+    QString notice() const { return m_notice; }
+    void dismissNotice();
+    static QString noticeText(const DocumentLimits& limits);
 
     QCoro::Task<void> open(QString path);
     QCoro::Task<void> openWithPicker(std::optional<QString> initialDirectory = {});
@@ -128,6 +133,7 @@ private:
     std::optional<QString> m_title;
     PageSetup m_page;
     bool m_hasDocument = false;
+    QString m_notice;
     bool m_saving = false;
     // The format of the last write that did not complete.
     std::optional<DocFormat> m_failedWrite;

@@ -5,6 +5,7 @@
 #include "edgeresizer.h"
 #include "findpanel.h"
 #include "localization.h"
+#include "noticebar.h"
 #include "ovtheme.h"
 #include "quickbars.h"
 #include "ribbon.h"
@@ -197,6 +198,11 @@ EditorArea::EditorArea(AppController& app, QWidget* parent)
     setObjectName(QStringLiteral("editorArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_noticeBar = new NoticeBar(this);
+    layout->addWidget(m_noticeBar);
+    connect(m_noticeBar, &NoticeBar::closed, this, [this] { m_app.doc().dismissNotice(); });
+    connect(&app.doc(), &DocumentController::changed, this, &EditorArea::updateNotice);
     if (QWebEngineView* view = app.bridge().view()) {
         view->setParent(this);
         layout->addWidget(view);
@@ -215,7 +221,13 @@ void EditorArea::rebuild()
     m_findPanel = nullptr;
     updateStatus();
     updateFind();
+    updateNotice();
     update();
+}
+
+void EditorArea::updateNotice()
+{
+    m_noticeBar->setText(m_app.doc().notice());
 }
 
 void EditorArea::updateStatus()

@@ -17,6 +17,7 @@ namespace orvel {
 
 class EditorArea;
 class FindPanel;
+class NoticeBar;
 class Ribbon;
 class StatusBar;
 class TitleBar;
@@ -105,6 +106,7 @@ public:
     FindPanel* findPanel() const { return m_findPanel; }
     QWidget* loadingPanel() const { return m_loading; }
     QWidget* failurePanel() const { return m_failure; }
+    NoticeBar* noticeBar() const { return m_noticeBar; }
     void rebuild();
 
 protected:
@@ -114,12 +116,14 @@ protected:
 private:
     void updateStatus();
     void updateFind();
+    void updateNotice();
     void place();
 
     AppController& m_app;
     QPointer<QWidget> m_loading;
     QPointer<QWidget> m_failure;
     FindPanel* m_findPanel = nullptr;
+    NoticeBar* m_noticeBar = nullptr;
 };
 
 } // namespace orvel

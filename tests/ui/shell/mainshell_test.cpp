@@ -3,6 +3,7 @@
 #include "findpanel.h"
 #include "hometab.h"
 #include "mainshell.h"
+#include "noticebar.h"
 #include "orvelformat.h"
 #include "ovtheme.h"
 #include "portablepaths.h"
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -320,6 +322,45 @@ TEST_F(MainShellTest, OpensAWordDocumentFromElsewhere)
     ASSERT_TRUE(waitUntil([&] { return app.bridge().stats().words > 0; }));
     QTest::qWait(300);
     shot(window, "mainwindow-docx");
+}
+
+// A document with several sections says, once, that they become one; closed, the bar stays
+// closed, and the next document starts without it.
+TEST_F(MainShellTest, AWordDocumentWithSectionsSaysWhatIsNotKept)
+{
+    const QString docx = corpusDir()
+                         + "/python-openxml__python-docx/features/steps/test_files/"
+                           "sct-section-props.docx";
+    ASSERT_TRUE(QFile::exists(docx));
+    MainShell* shell = startShell(docx);
+    AppController& app = shell->controller();
+    ASSERT_TRUE(waitUntil([&] { return app.doc().hasDocument(); }, 120000));
+    NoticeBar* bar = shell->editorArea()->noticeBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->text(), "Ce document a 5 sections ; elles seront enregistrées en une seule.");
+    QTest::qWait(300);
+    shot(window, "notice-bar-sections");
+
+    bar->findChild<QToolButton*>("noticeClose")->click();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(app.doc().notice().isEmpty());
+    app.setLanguage("en");
+    QTest::qWait(300);
+    EXPECT_FALSE(bar->isVisible());
+
+    LoadedDocument next;
+    next.html = "<p>Suivant</p>";
+    next.limits = {1, true};
+    app.launch(app.doc().load(next));
+    ASSERT_TRUE(waitUntil([&] { return !app.doc().path().has_value(); }, 30000));
+    EXPECT_EQ(bar->text(), "Pictures in its headers and footers will not be kept.");
+    LoadedDocument plain;
+    plain.html = "<p>Simple</p>";
+    app.launch(app.doc().load(plain));
+    ASSERT_TRUE(waitUntil([&] { return !bar->isVisible(); }, 30000));
+    EXPECT_EQ(DocumentController::noticeText({2, true}),
+              "This document has 2 sections; they will be saved as one. Pictures in its headers "
+              "and footers will not be kept.");
 }
 
 TEST_F(MainShellTest, Screenshots)
