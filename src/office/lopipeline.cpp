@@ -3,6 +3,7 @@
 #include "cadredocx.h"
 #include "cadreodt.h"
 #include "docxhighlight.h"
+#include "docxnumbering.h"
 #include "docxpage.h"
 #include "docxtidy.h"
 #include "htmltools.h"
@@ -149,6 +150,9 @@ QString LoPipeline::withImageTitles(const QString& file, const QString& folder) 
             current = restored;
         if (std::optional<QByteArray> shaded = DocxHighlight::asShading(current.value_or(bytes)))
             current = shaded;
+        if (std::optional<QByteArray> numbered
+            = DocxNumbering::startsAsOverrides(current.value_or(bytes)))
+            current = numbered;
     } else {
         current = CadreOdt::restore(bytes);
     }

@@ -6,14 +6,18 @@
 #include "docxhighlight.h"
 #include "documentservice.h"
 #include "editorpage.h"
+#include "htmltools.h"
 #include "libreofficeservice.h"
 #include "odtxml.h"
 #include "portablepaths.h"
 #include "ziptools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -636,4 +640,209 @@ TEST_F(WordLook, StyleLooksComeThrough)
     EXPECT_GE(has(saved.shadedParagraphs, "1F3864"), 1) << "title banner";
     EXPECT_GE(has(saved.colours, "C00000"), 13) << "character style colour";
     EXPECT_GE(has(saved.shading, "FFFF00"), 13) << "character style highlight";
+}
+
+// --- list numbers ---------------------------------------------------------------------------
+
+namespace {
+
+// The package with a numbering part that its paragraphs and styles refer to.
+QByteArray withNumbering(const QByteArray& docx, const QString& numbering)
+{
+    const ZipPackage package(docx);
+    const QString xml
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    QByteArray types = package.read(QStringLiteral("[Content_Types].xml")).value_or(QByteArray());
+    types.replace("</Types>", "<Override PartName=\"/word/numbering.xml\" ContentType=\""
+                              "application/vnd.openxmlformats-officedocument.wordprocessingml."
+                              "numbering+xml\"/></Types>");
+    QByteArray rels
+        = package.read(QStringLiteral("word/_rels/document.xml.rels")).value_or(QByteArray());
+    rels.replace("</Relationships>", "<Relationship Id=\"rIdN\" Type=\"http://schemas."
+                                     "openxmlformats.org/officeDocument/2006/relationships/"
+                                     "numbering\" Target=\"numbering.xml\"/></Relationships>");
+    return ZipTools::rebuildZip(
+        package, {{QStringLiteral("[Content_Types].xml"), types},
+                  {QStringLiteral("word/_rels/document.xml.rels"), rels},
+                  {QStringLiteral("word/numbering.xml"),
+                   (xml + QStringLiteral("<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/"
+                                         "wordprocessingml/2006/main\">%1</w:numbering>")
+                              .arg(numbering))
+                       .toUtf8()}});
+}
+
+// One level of a list definition; the level text ("%1.", "%1.%2") is added apart from arg(),
+// which would fill its "%1" too.
+QString level(int ilvl, const char* format, const QString& text, int start = 1)
+{
+    return QStringLiteral("<w:lvl w:ilvl=\"%1\"><w:start w:val=\"%2\"/><w:numFmt w:val=\"%3\"/>")
+               .arg(ilvl)
+               .arg(start)
+               .arg(QLatin1String(format))
+        + QStringLiteral("<w:lvlText w:val=\"") + text
+        + QStringLiteral("\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"%1\" "
+                         "w:hanging=\"360\"/></w:pPr></w:lvl>")
+              .arg(720 * (ilvl + 1));
+}
+
+QString listItem(const char* text, int numId, int ilvl = 0)
+{
+    return para(run(text), QStringLiteral("<w:numPr><w:ilvl w:val=\"%1\"/><w:numId w:val=\"%2\"/>"
+                                          "</w:numPr>")
+                               .arg(ilvl)
+                               .arg(numId));
+}
+
+// The lines of LibreOffice's plain text of a DOCX that begin with a number or a bullet, as a
+// reader sees them ("12. Twelve", "B. Bee", "2.1 Aim", "• Dot"): white space folded, and
+// without the letter typed before saving.
+QStringList numberedLines(LibreOfficeService& converter, const QString& docx,
+                          const QString& folder)
+{
+    static const QRegularExpression label(QStringLiteral(
+        "^(\\d+(\\.\\d+)*\\.?|[A-Za-z]{1,4}[.)]|[\\x{2022}\\x{25E6}\\x{25AA}\\x{2013}-]) "));
+    QDir().mkpath(folder);
+    QFile file(converter.convert(docx, QStringLiteral("txt"), QStringLiteral("txt:Text"), folder));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << docx.toStdString();
+    QStringList out;
+    for (QString line : HtmlTools::decodeBytes(file.readAll()).split(QLatin1Char('\n'))) {
+        line = line.remove(QLatin1Char('Z')).simplified();
+        if (label.match(line).hasMatch())
+            out << line;
+    }
+    return out;
+}
+
+// How many of before's lines are among after's, each counted once.
+int keptLines(const QStringList& before, QStringList after)
+{
+    int kept = 0;
+    for (const QString& line : before) {
+        if (after.removeOne(line))
+            ++kept;
+    }
+    return kept;
+}
+
+} // namespace
+
+// The numbers of lists as a reader sees them come back after open, type and save: a list that
+// starts at 10 and goes on at 12 after a paragraph, letters restarted at B, a nested list with
+// roman and letter levels, bullets, and numbered headings ("2.1").
+TEST_F(WordLook, ListNumbersComeThrough)
+{
+    const QString numbering
+        = QStringLiteral("<w:abstractNum w:abstractNumId=\"1\">%1</w:abstractNum>"
+                         "<w:abstractNum w:abstractNumId=\"2\">%2</w:abstractNum>"
+                         "<w:abstractNum w:abstractNumId=\"3\">%3</w:abstractNum>"
+                         "<w:abstractNum w:abstractNumId=\"4\">%4</w:abstractNum>"
+                         "<w:abstractNum w:abstractNumId=\"5\">%5</w:abstractNum>")
+              .arg(level(0, "decimal", QStringLiteral("%1."), 10),
+                   level(0, "upperLetter", QStringLiteral("%1.")),
+                   level(0, "decimal", QStringLiteral("%1."))
+                       + level(1, "lowerRoman", QStringLiteral("%2."))
+                       + level(2, "lowerLetter", QStringLiteral("%3.")),
+                   level(0, "decimal", QStringLiteral("%1"))
+                       + level(1, "decimal", QStringLiteral("%1.%2"))
+                       + level(2, "decimal", QStringLiteral("%1.%2.%3")),
+                   level(0, "bullet", QStringLiteral("\u2022"))
+                       + level(1, "upperRoman", QStringLiteral("%2.")))
+        + QStringLiteral("<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+                         "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"2\"/><w:lvlOverride "
+                         "w:ilvl=\"0\"><w:startOverride w:val=\"2\"/></w:lvlOverride></w:num>"
+                         "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"3\"/></w:num>"
+                         "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"4\"/></w:num>"
+                         "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"5\"/></w:num>");
+    QString styles;
+    for (int i = 0; i < 3; ++i) {
+        styles += QStringLiteral(
+                      "<w:style w:type=\"paragraph\" w:styleId=\"Heading%1\"><w:name w:val=\""
+                      "heading %1\"/><w:pPr><w:numPr><w:ilvl w:val=\"%2\"/><w:numId w:val=\"4\"/>"
+                      "</w:numPr><w:outlineLvl w:val=\"%2\"/></w:pPr></w:style>")
+                      .arg(i + 1)
+                      .arg(i);
+    }
+    auto heading = [](int level, const char* text) {
+        return para(run(text), QStringLiteral("<w:pStyle w:val=\"Heading%1\"/>").arg(level));
+    };
+    const QString body = para(run("Numbered lists")) + heading(1, "Introduction")
+        + listItem("Ten", 1) + listItem("Eleven", 1) + para(run("Between the items"))
+        + listItem("Twelve", 1) + listItem("Thirteen", 1) + heading(1, "Scope")
+        + heading(2, "Aim") + heading(3, "Detail") + heading(2, "Next")
+        + listItem("Bee", 2) + listItem("Cee", 2)
+        + listItem("One", 3) + listItem("Roman one", 3, 1) + listItem("Roman two", 3, 1)
+        + listItem("Letter", 3, 2) + listItem("Two", 3)
+        + listItem("Dot", 5) + listItem("Upper roman", 5, 1) + listItem("Upper roman two", 5, 1);
+    const QString path = s_base->file(QStringLiteral("lists.docx"));
+    s_base->write(QStringLiteral("lists.docx"),
+                  withNumbering(wordDocument(body, {}, styles), numbering));
+
+    const LoadedDocument doc = load(path);
+    const QString pageHtml = request(bridge().getHtml(), "getHtml");
+    finish(bridge().setHtml(pageHtml), 60000);
+    EXPECT_EQ(request(bridge().getHtml(), "getHtml"), pageHtml);
+    // The page shows each list's kind and first number.
+    QVariant shown;
+    bridge().view()->page()->runJavaScript(
+        QStringLiteral("Array.from(document.querySelectorAll('.ProseMirror ol'), (ol) => "
+                       "getComputedStyle(ol).listStyleType + ' ' + ol.start).join(', ')"),
+        [&shown](const QVariant& v) { shown = v; });
+    ASSERT_TRUE(test::waitUntil([&shown] { return shown.isValid(); }, 10000));
+    EXPECT_EQ(shown.toString(), QStringLiteral("decimal 10, decimal 12, upper-alpha 2, decimal 1, "
+                                               "lower-roman 1, lower-alpha 1, upper-roman 1"));
+    // A picture for whoever looks, once the text is painted.
+    shotShowing(QStringLiteral("wordlook-lists"), [](const QImage& image) {
+        return pixelsWhere(image, [](int r, int g, int b) { return r + g + b < 450; }) > 800;
+    });
+    typeAndSave(doc, QStringLiteral("lists"));
+
+    const QStringList before
+        = numberedLines(*s_converter, path, s_base->file(QStringLiteral("txt-lists")));
+    const QStringList after
+        = numberedLines(*s_converter, s_base->file(QStringLiteral("lists-saved.docx")),
+                        s_base->file(QStringLiteral("txt-lists-saved")));
+    // What the original shows, so that a change of the converter is seen here.
+    EXPECT_EQ(before, (QStringList{
+        QStringLiteral("1 Introduction"), QStringLiteral("10. Ten"), QStringLiteral("11. Eleven"),
+        QStringLiteral("12. Twelve"), QStringLiteral("13. Thirteen"), QStringLiteral("2 Scope"),
+        QStringLiteral("2.1 Aim"), QStringLiteral("2.1.1 Detail"), QStringLiteral("2.2 Next"),
+        QStringLiteral("B. Bee"), QStringLiteral("C. Cee"), QStringLiteral("1. One"),
+        QStringLiteral("i. Roman one"), QStringLiteral("ii. Roman two"),
+        QStringLiteral("a. Letter"), QStringLiteral("2. Two"),
+        QStringLiteral("\u2022 Dot"), QStringLiteral("I. Upper roman"),
+        QStringLiteral("II. Upper roman two")}));
+    EXPECT_EQ(after, before);
+}
+
+// Real documents' list numbers: counts printed for the record.
+TEST_F(WordLook, CorpusListNumbersComeThrough)
+{
+    const char* const documents[] = {
+        "apache__poi/test-data/document/ComplexNumberedLists.docx",
+        "apache__poi/test-data/integration/stress014.docx",
+        "apache__poi/test-data/integration/stress015.docx",
+        "apache__poi/test-data/integration/stress017.docx",
+    };
+    for (const char* relative : documents) {
+        SCOPED_TRACE(relative);
+        const QString path = test::corpusDir() + QLatin1Char('/') + QLatin1String(relative);
+        const QString name = QFileInfo(path).completeBaseName() + QStringLiteral("-lists");
+        const LoadedDocument doc = load(path);
+        typeAndSave(doc, name);
+        const QStringList before
+            = numberedLines(*s_converter, path, s_base->file(QStringLiteral("txt-") + name));
+        const QStringList after
+            = numberedLines(*s_converter, s_base->file(name + QStringLiteral("-saved.docx")),
+                            s_base->file(QStringLiteral("txt-saved-") + name));
+        const int kept = keptLines(before, after);
+        std::cout << "[lists] " << QFileInfo(path).fileName().toStdString() << ": "
+                  << before.size() << " numbered lines, " << kept << " kept, " << after.size()
+                  << " after\n";
+        for (const QString& line : before) {
+            if (!after.contains(line))
+                std::cout << "    lost: " << line.left(70).toStdString() << '\n';
+        }
+        std::cout.flush();
+        EXPECT_EQ(kept, before.size());
+    }
 }

@@ -1,5 +1,6 @@
 import { sanitizeNode } from '../sanitize';
 import { toHexColor } from './color';
+import { normalizeLists } from './lists';
 
 // LibreOffice's HTML export writes the look of text in HTML 3 forms: <font face color size>,
 // align= on paragraphs, and a run's shading as a background on a span. The schema reads CSS and
@@ -257,6 +258,8 @@ function applyRules(block: Element, rules: StyleRule[]): void {
 }
 
 export function normalizeOfficeHtml(root: ParentNode, rules: StyleRule[] = []): void {
+  // First: a numbered heading's number must take the look that the rules give its text.
+  normalizeLists(root);
   if (rules.length) root.querySelectorAll(TEXT_BLOCKS).forEach((b) => applyRules(b, rules));
   root.querySelectorAll('font').forEach(fontToSpan);
   root.querySelectorAll('span[style*="font-family" i]').forEach(singleFamily);
