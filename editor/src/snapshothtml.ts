@@ -1,5 +1,5 @@
-import type { Fragment, Schema } from '@tiptap/pm/model';
-import { DOMSerializer } from '@tiptap/pm/model';
+import type { Node as PMNode, Schema } from '@tiptap/pm/model';
+import { DOMSerializer, Fragment } from '@tiptap/pm/model';
 
 // The document's HTML for a snapshot, with its pictures given apart. The pictures of a long
 // document are most of its HTML and rarely change between two snapshots, so each one crosses the
@@ -30,33 +30,39 @@ export class SnapshotPictures {
   private next = 0;
   private generation = -1;
 
+  // Each top-level block's HTML, kept while the block (an immutable node) stays in the
+  // document: a snapshot after typing serialises only the blocks that changed.
+  private blocks = new WeakMap<PMNode, Block>();
+
   take(fragment: Fragment, schema: Schema, generation: number): SnapshotParts {
     // A new generation means the program dropped what it had: every picture goes again.
     if (generation !== this.generation) {
       this.sent.clear();
       this.generation = generation;
     }
-    const content = DOMSerializer.fromSchema(schema).serializeFragment(fragment);
+    const serializer = DOMSerializer.fromSchema(schema);
     const doc = document.implementation.createHTMLDocument();
-    const container = doc.createElement('div');
-    container.appendChild(content);
-
     const pictures: Record<string, string> = {};
     const used = new Map<string, string>();
-    for (const img of Array.from(container.querySelectorAll('img'))) {
-      const src = img.getAttribute('src');
-      if (src === null || !src.startsWith('data:')) continue;
-      let ref = this.refs.get(src);
-      if (ref === undefined) {
-        ref = `${this.token}${this.next++}`;
-        this.refs.set(src, ref);
+    const parts: string[] = [];
+    fragment.forEach((node) => {
+      let block = this.blocks.get(node);
+      // A picture forgotten and given again has a new reference.
+      if (block && !block.srcs.every((src, i) => this.refs.get(src) === block!.refs[i])) {
+        block = undefined;
       }
-      if (!used.has(src)) {
+      if (!block) {
+        block = this.serialize(node, serializer, doc);
+        this.blocks.set(node, block);
+      }
+      parts.push(block.html);
+      block.srcs.forEach((src, i) => {
+        if (used.has(src)) return;
+        const ref = block!.refs[i];
         used.set(src, ref);
         if (!this.sent.has(ref)) pictures[ref] = attributeText(doc, src);
-      }
-      img.setAttribute('src', ref);
-    }
+      });
+    });
     // Pictures no longer in the document are forgotten on both sides.
     for (const [src, ref] of this.refs) {
       if (!used.has(src)) {
@@ -65,8 +71,35 @@ export class SnapshotPictures {
       }
     }
     for (const ref of Object.keys(pictures)) this.sent.add(ref);
-    return { html: container.innerHTML, pictures, used: Array.from(used.values()) };
+    return { html: parts.join(''), pictures, used: Array.from(used.values()) };
   }
+
+  private serialize(node: PMNode, serializer: DOMSerializer, doc: Document): Block {
+    const container = doc.createElement('div');
+    container.appendChild(serializer.serializeFragment(Fragment.from(node), { document: doc }));
+    const srcs: string[] = [];
+    const refs: string[] = [];
+    for (const img of Array.from(container.querySelectorAll('img'))) {
+      const src = img.getAttribute('src');
+      if (src === null || !src.startsWith('data:')) continue;
+      let ref = this.refs.get(src);
+      if (ref === undefined) {
+        ref = `${this.token}${this.next++}`;
+        this.refs.set(src, ref);
+      }
+      srcs.push(src);
+      refs.push(ref);
+      img.setAttribute('src', ref);
+    }
+    return { html: container.innerHTML, srcs, refs };
+  }
+}
+
+interface Block {
+  html: string;
+  // The block's pictures in order, with the reference each stands as in html.
+  srcs: string[];
+  refs: string[];
 }
 
 // The text an attribute value takes in innerHTML, escaped by the engine itself.

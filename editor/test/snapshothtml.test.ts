@@ -66,4 +66,21 @@ describe('snapshot HTML with pictures by reference', () => {
     expect(Object.keys(back.pictures)).toHaveLength(1);
     expect(assemble(back, kept)).toBe(editor.getHTML());
   });
+
+  it('gives a picture again when the very block that held it comes back', () => {
+    const editor = makeEditor(`<p>a <img src="${png}"> b</p><p>texte</p>`);
+    const pictures = new SnapshotPictures();
+    const kept = new Map<string, string>();
+    assemble(pictures.take(editor.state.doc.content, editor.schema, 1), kept);
+
+    // The same node object back in the document, as an undo gives it.
+    const block = editor.state.doc.child(0);
+    editor.view.dispatch(editor.state.tr.delete(0, block.nodeSize));
+    assemble(pictures.take(editor.state.doc.content, editor.schema, 1), kept);
+    expect(kept.size).toBe(0);
+    editor.view.dispatch(editor.state.tr.insert(0, block));
+    const back = pictures.take(editor.state.doc.content, editor.schema, 1);
+    expect(Object.keys(back.pictures)).toHaveLength(1);
+    expect(assemble(back, kept)).toBe(editor.getHTML());
+  });
 });
