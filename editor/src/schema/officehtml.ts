@@ -1,5 +1,6 @@
 import { sanitizeNode } from '../sanitize';
 import { toHexColor } from './color';
+import { readOfficeNotes } from './footnote';
 
 // LibreOffice's HTML export writes the look of text in HTML 3 forms: <font face color size>,
 // align= on paragraphs, and a run's shading as a background on a span. The schema reads CSS and
@@ -280,4 +281,5 @@ export function readableDocument(doc: Document): void {
   const rules = documentRules(doc);
   sanitizeNode(doc.body);
   normalizeOfficeHtml(doc.body, rules);
+  readOfficeNotes(doc.body);
 }
