@@ -126,6 +126,19 @@ export function writeOfficeNotes(body: HTMLElement): void {
   const doc = body.ownerDocument;
   const count: Record<NoteKind, number> = { foot: 0, end: 0 };
   const bodies: HTMLElement[] = [];
+  // Anchors that came without their note stay for the converter's pipeline to clean; the
+  // page's notes take other names, so that no such anchor finds a body.
+  const taken = new Set<string>();
+  body.querySelectorAll('a[href]').forEach((a) => {
+    const m = ANCHOR_HREF.exec(a.getAttribute('href')!.trim());
+    if (m) taken.add(`sd${m[1].toLowerCase()}note${m[2]}`);
+  });
+  const nextId = (kind: NoteKind): string => {
+    let n = 1;
+    while (taken.has(`sd${kind}note${n}`)) n++;
+    taken.add(`sd${kind}note${n}`);
+    return `sd${kind}note${n}`;
+  };
   for (const note of Array.from(body.querySelectorAll(`span[${NOTE_ATTR}]`))) {
     // A note inside a note cannot be written: its text stays in the outer note.
     if (note.parentElement?.closest(`span[${NOTE_ATTR}]`)) {
@@ -133,9 +146,8 @@ export function writeOfficeNotes(body: HTMLElement): void {
       continue;
     }
     const kind = kindOf(note.getAttribute(NOTE_ATTR));
-    const n = ++count[kind];
-    const id = `sd${kind}note${n}`;
-    const label = noteLabel(kind, n);
+    const id = nextId(kind);
+    const label = noteLabel(kind, ++count[kind]);
     const anchor = doc.createElement('a');
     anchor.className = `sd${kind}noteanc`;
     anchor.setAttribute('name', `${id}anc`);
