@@ -159,6 +159,12 @@ TEST_F(EditorPageTest, SetHtmlThenGetHtmlGivesTheSameDocument)
          {picture, QStringLiteral("squareLeft")}},
         {"page break", QStringLiteral("<p>un</p><p style=\"page-break-before: always\">deux</p>"),
          {QStringLiteral("un"), QStringLiteral("deux")}},
+        {"notes",
+         QStringLiteral("<p>texte<span data-ov-footnote=\"foot\">note <strong>grasse</strong><br>"
+                        "suite</span> fin<span data-ov-footnote=\"end\">finale</span></p>"),
+         {QStringLiteral("<span data-ov-footnote=\"foot\">note <strong>grasse</strong><br>suite"
+                         "</span>"),
+          QStringLiteral("<span data-ov-footnote=\"end\">finale</span>")}},
         // Long enough to travel through the web channel rather than inside the script.
         {"long document", longDocument(),
          {QStringLiteral("paragraphe 0 é"), QStringLiteral("paragraphe 2499 é 😀")}},

@@ -189,6 +189,14 @@ class NoteView implements NodeView {
     this.dom.className = 'ov-footnote';
     this.dom.setAttribute(NOTE_ATTR, node.attrs.kind);
     this.dom.title = node.textContent;
+    // A click on the number selects the note (the outer editor does that first): its text
+    // then takes the keys, the caret at its end.
+    this.dom.addEventListener('click', (event) => {
+      const inner = this.inner;
+      if (!inner || inner.dom.contains(event.target as globalThis.Node)) return;
+      inner.dispatch(inner.state.tr.setSelection(Selection.atEnd(inner.state.doc)));
+      inner.focus();
+    });
   }
 
   selectNode(): void {
