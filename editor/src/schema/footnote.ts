@@ -222,6 +222,7 @@ class NoteView implements NodeView {
     this.inner = new EditorView(box, {
       state: EditorState.create({ doc: this.node, plugins: [keymap(this.keys(schema))] }),
       dispatchTransaction: (tr) => this.dispatchInner(tr),
+      editable: () => this.outer.editable,
       handleDOMEvents: {
         mousedown: () => {
           // A click in the box while the text has the focus moves the focus into the note.
