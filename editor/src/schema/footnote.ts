@@ -104,18 +104,23 @@ function noteContent(body: Element): DocumentFragment {
 // bodies leave the end of the document. An anchor without its body stays a plain link.
 export function readOfficeNotes(root: ParentNode): void {
   const doc = (root as globalThis.Node).ownerDocument ?? (root as Document);
-  const used: Element[] = [];
+  const bodies = new Map<string, Element>();
+  root.querySelectorAll(NOTE_BODY).forEach((b) => {
+    if (!bodies.has(b.id)) bodies.set(b.id, b);
+  });
+  if (!bodies.size) return;
+  const used = new Set<Element>();
   for (const a of Array.from(root.querySelectorAll('a[href]'))) {
     const m = ANCHOR_HREF.exec(a.getAttribute('href')!.trim());
     if (!m || !/\bsd(foot|end)noteanc/i.test(a.className) || a.closest(NOTE_BODY)) continue;
     const kind = kindOf(m[1].toLowerCase());
-    const body = root.querySelector(`div[id="sd${m[1].toLowerCase()}note${m[2]}"]`);
-    if (!body || used.includes(body)) continue;
+    const body = bodies.get(`sd${m[1].toLowerCase()}note${m[2]}`);
+    if (!body || used.has(body)) continue;
     const note = doc.createElement('span');
     note.setAttribute(NOTE_ATTR, kind);
     note.append(noteContent(body));
     a.replaceWith(note);
-    used.push(body);
+    used.add(body);
   }
   for (const body of used) body.remove();
 }
