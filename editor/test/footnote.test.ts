@@ -3,7 +3,7 @@ import { NodeSelection } from '@tiptap/pm/state';
 import { describe, expect, it } from 'vitest';
 
 import { toExportHtml } from '../src/exporthtml';
-import { noteLabel, noteNumberAt } from '../src/schema/footnote';
+import { noteLabel, noteNumberAt, plainText } from '../src/schema/footnote';
 import { readableHtml } from '../src/schema/officehtml';
 import { makeEditor } from './helpers';
 
@@ -139,6 +139,15 @@ describe('the note node', () => {
       + '<table><tbody><tr><td><p><span data-ov-footnote="foot">2</span></p></td></tr></tbody></table>'
       + '<p><span data-ov-footnote="end">ii</span><span data-ov-footnote="foot">3</span></p>').state.doc;
     expect(notePositions(doc).map((pos) => noteNumberAt(doc, pos))).toEqual([1, 1, 2, 2, 3]);
+  });
+
+  it.each([
+    ['<p>plain</p><p>text</p>', 'plain\ntext'],
+    ['<p>a<span data-ov-footnote="foot">one <strong>bold</strong></span> b<span data-ov-footnote="end">end</span></p>'
+      + '<p>c<span data-ov-footnote="foot">two<br>lines</span></p>',
+    'a1 bi\nc2\n\n1 one bold\n2 two lines\ni end'],
+  ])('writes %s as plain text with its notes at the end', (html, text) => {
+    expect(plainText(makeEditor(html))).toBe(text);
   });
 
   it('goes with its number when the number is deleted', () => {

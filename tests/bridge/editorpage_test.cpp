@@ -509,7 +509,8 @@ TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
         }
     }
     setHtml(QStringLiteral("<p>%1</p>").arg(text));
-    ASSERT_TRUE(statsUntil([](const DocStats& s) { return s.pages >= 2; })) << bridge().stats().pages;
+    ASSERT_TRUE(statsUntil([](const DocStats& s) { return s.pages >= 2; }))
+        << bridge().stats().pages;
     // The words that start the second sheet.
     const QString afterGap = QStringLiteral(
         "(() => { const gap = document.querySelector('.ov-line-gap'); if (!gap) return '';"
@@ -523,11 +524,13 @@ TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
 
     // The last note above the gap, brought into view: its box reaches over the sheet's end.
     const QVariantList at = evaluate(QStringLiteral(
-        "(() => { const gapTop = document.querySelector('.ov-line-gap').getBoundingClientRect().top;"
+        "(() => { const gapTop ="
+        "   document.querySelector('.ov-line-gap').getBoundingClientRect().top;"
         " const notes = Array.from(document.querySelectorAll('.ov-footnote'))"
         "   .filter((n) => n.getBoundingClientRect().bottom < gapTop);"
         " const note = notes[notes.length - 1]; note.scrollIntoView({ block: 'center' });"
-        " const r = note.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+        " const r = note.getBoundingClientRect();"
+        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
                                   .toList();
     ASSERT_EQ(at.size(), 2);
     QWidget* target = keyTarget();
@@ -535,7 +538,8 @@ TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
                       QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
     ASSERT_TRUE(test::waitUntil([&] {
         return evaluate(QStringLiteral(
-                   "!!document.querySelector('.ov-footnote-box')?.contains(document.activeElement)"))
+                   "!!document.querySelector('.ov-footnote-box')"
+                   "?.contains(document.activeElement)"))
             .toBool();
     })) << "the note did not open";
     // A change of the note is a change of the paragraph: it is measured again, box open.
@@ -551,7 +555,8 @@ TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
 // takes the number and the note away, undo brings both back.
 TEST_F(EditorPageTest, BackspaceAfterANoteNumberDeletesTheNote)
 {
-    const QString page = QStringLiteral("<p>avant<span data-ov-footnote=\"foot\">la note</span>après</p>");
+    const QString page
+        = QStringLiteral("<p>avant<span data-ov-footnote=\"foot\">la note</span>après</p>");
     setHtml(page);
     const QVariantList at = evaluate(QStringLiteral(
         "(() => { const r = document.querySelector('.ov-footnote').getBoundingClientRect();"
@@ -562,12 +567,14 @@ TEST_F(EditorPageTest, BackspaceAfterANoteNumberDeletesTheNote)
                       QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
     ASSERT_TRUE(test::waitUntil([&] {
         return evaluate(QStringLiteral(
-                   "!!document.querySelector('.ov-footnote-box')?.contains(document.activeElement)"))
+                   "!!document.querySelector('.ov-footnote-box')"
+                   "?.contains(document.activeElement)"))
             .toBool();
     })) << "the note did not open";
     QTest::keyClick(target, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] {
-        return evaluate(QStringLiteral("document.querySelector('.ov-footnote-box') === null")).toBool();
+        return evaluate(QStringLiteral("document.querySelector('.ov-footnote-box') === null"))
+            .toBool();
     })) << "Escape did not close the note";
     QTest::keyClick(target, Qt::Key_Backspace);
     EXPECT_TRUE(test::waitUntil([&] { return html() == QStringLiteral("<p>avantaprès</p>"); }))

@@ -205,7 +205,8 @@ QStringList docxNotes(const QByteArray& docx, const char* kind)
 {
     QStringList out;
     const ZipPackage package(docx);
-    const XmlDoc doc = readXmlEntry(package, QStringLiteral("word/%1s.xml").arg(QLatin1String(kind)));
+    const XmlDoc doc
+        = readXmlEntry(package, QStringLiteral("word/%1s.xml").arg(QLatin1String(kind)));
     if (!doc)
         return out;
     for (const pugi::xml_node& note : descendants(doc->document_element(), Ns::w, kind)) {
@@ -240,7 +241,8 @@ int boldNoteRuns(const QByteArray& docx)
         const pugi::xml_node rPr = child(r, Ns::w, "rPr");
         const pugi::xml_node b = child(rPr, Ns::w, "b");
         const bool bold = (b && attrText(b, Ns::w, "val") != QLatin1String("0"))
-            || attrText(child(rPr, Ns::w, "rStyle"), Ns::w, "val") == QLatin1String("StrongEmphasis");
+            || attrText(child(rPr, Ns::w, "rStyle"), Ns::w, "val")
+                == QLatin1String("StrongEmphasis");
         if (bold && !descendants(r, Ns::w, "t").empty())
             ++n;
     }
@@ -353,7 +355,10 @@ QString note(const char* kind, int id, const QList<QString>& paragraphs)
                                                    .arg(QLatin1String(kind));
         inside += para(number + paragraphs[i]);
     }
-    return QStringLiteral("<w:%1 w:id=\"%2\">%3</w:%1>").arg(QLatin1String(kind)).arg(id).arg(inside);
+    return QStringLiteral("<w:%1 w:id=\"%2\">%3</w:%1>")
+        .arg(QLatin1String(kind))
+        .arg(id)
+        .arg(inside);
 }
 
 // The separators Word writes before the notes of a part.
@@ -841,12 +846,20 @@ TEST_F(WordLook, NotesStayRealNotesThroughOpenTypeAndSave)
 
     const LoadedDocument doc = load(s_base->file(QStringLiteral("notes.docx")));
     const QString pageHtml = request(bridge().getHtml(), "getHtml");
-    EXPECT_EQ(pageHtml.count(QLatin1String("data-ov-footnote=\"foot\"")), 3) << pageHtml.toStdString();
-    EXPECT_EQ(pageHtml.count(QLatin1String("data-ov-footnote=\"end\"")), 1) << pageHtml.toStdString();
+    EXPECT_EQ(pageHtml.count(QLatin1String("data-ov-footnote=\"foot\"")), 3)
+        << pageHtml.toStdString();
+    EXPECT_EQ(pageHtml.count(QLatin1String("data-ov-footnote=\"end\"")), 1)
+        << pageHtml.toStdString();
     // The notes' texts are no longer paragraphs at the end of the document.
     EXPECT_FALSE(pageHtml.contains(QLatin1String("sdfootnote"))) << pageHtml.toStdString();
     finish(bridge().setHtml(pageHtml), 60000);
     EXPECT_EQ(request(bridge().getHtml(), "getHtml"), pageHtml);
+    // As plain text (a TXT save), the numbers stand in the text and the notes follow it.
+    const QString plain = request(bridge().getText(), "getText");
+    EXPECT_TRUE(plain.endsWith(QStringLiteral(
+        "paragraph3 and an endnotei.\n\n1 First note with bold words.\n2 Second note, in red\n"
+        "3 Third note, on two paragraphs.\ni The endnote.")))
+        << plain.toStdString();
 
     // The numbers in the text; a click on the first opens its text under it.
     const QVariantList numbers = evaluate(QStringLiteral(
@@ -867,7 +880,8 @@ TEST_F(WordLook, NotesStayRealNotesThroughOpenTypeAndSave)
         // Open, and the keys go into the note's text.
         return evaluate(QStringLiteral(
                    "(() => { const box = document.querySelector('.ov-footnote-box');"
-                   " return box && box.contains(document.activeElement) ? box.textContent : ''; })()"))
+                   " return box && box.contains(document.activeElement) ? box.textContent : '';"
+                   " })()"))
                    .toString()
             == QLatin1String("First note with bold words.");
     }, 10000)) << "the first note's text did not open under its number";

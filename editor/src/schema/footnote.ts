@@ -1,4 +1,4 @@
-import { Node } from '@tiptap/core';
+import { Node, type Editor } from '@tiptap/core';
 import { toggleMark } from '@tiptap/pm/commands';
 import { redo, undo } from '@tiptap/pm/history';
 import { keymap } from '@tiptap/pm/keymap';
@@ -50,6 +50,25 @@ export function noteNumberAt(doc: PMNode, pos: number): number {
   return n;
 }
 
+// The document as plain text: each note's number where it stands, the notes after the text
+// (footnotes, then endnotes), one a line after its number, as word processors save notes.
+export function plainText(editor: Editor): string {
+  const notes: Record<NoteKind, string[]> = { foot: [], end: [] };
+  const text = editor.getText({
+    blockSeparator: '\n',
+    textSerializers: {
+      footnote: ({ node }) => {
+        const kind = kindOf(node.attrs.kind);
+        const label = noteLabel(kind, notes[kind].length + 1);
+        notes[kind].push(`${label} ${node.textBetween(0, node.content.size, undefined, ' ')}`);
+        return label;
+      },
+    },
+  });
+  const all = [...notes.foot, ...notes.end];
+  return all.length ? `${text}\n\n${all.join('\n')}` : text;
+}
+
 // --- LibreOffice's HTML -----------------------------------------------------------------------
 
 const ANCHOR_HREF = /^#sd(foot|end)note(\d+)sym$/i;
@@ -86,7 +105,9 @@ function noteContent(body: Element): DocumentFragment {
   const doc = body.ownerDocument;
   const out = doc.createDocumentFragment();
   body.querySelectorAll('a[href]').forEach((a) => {
-    if (SYMBOL_HREF.test(a.getAttribute('href')!.trim()) || /\bsd(foot|end)notesym/i.test(a.className)) a.remove();
+    const symbol = SYMBOL_HREF.test(a.getAttribute('href')!.trim())
+      || /\bsd(foot|end)notesym/i.test(a.className);
+    if (symbol) a.remove();
   });
   const blocks = Array.from(body.querySelectorAll(NOTE_BLOCKS))
     .filter((b) => !b.parentElement?.closest(NOTE_BLOCKS));
@@ -219,7 +240,8 @@ class NoteView implements NodeView {
     box.className = 'ov-footnote-box';
     const pos = this.getPos();
     if (pos !== undefined) {
-      box.setAttribute('data-number', noteLabel(this.node.attrs.kind, noteNumberAt(this.outer.state.doc, pos)));
+      const n = noteNumberAt(this.outer.state.doc, pos);
+      box.setAttribute('data-number', noteLabel(this.node.attrs.kind, n));
     }
     this.dom.append(box);
     this.dom.classList.add('ov-open');
@@ -306,7 +328,8 @@ class NoteView implements NodeView {
           endA += overlap;
           endB += overlap;
         }
-        this.inner.dispatch(state.tr.replace(start, endB, node.slice(start, endA)).setMeta('fromOutside', true));
+        const tr = state.tr.replace(start, endB, node.slice(start, endA));
+        this.inner.dispatch(tr.setMeta('fromOutside', true));
       }
     }
     return true;
