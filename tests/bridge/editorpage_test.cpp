@@ -493,9 +493,9 @@ TEST_F(EditorPageTest, ScreenshotOfTwoPagesWithHeaderFooterAndNumbers)
     EXPECT_NE(image.pixel(5, 5), qRgb(255, 255, 255));
 }
 
-// A note's text is edited in a box drawn over the lines below its number. Laid out again with
-// the box open, a paragraph split across two sheets must break where it did: the box's lines
-// are none of the paragraph's.
+// A note's text is edited in a box drawn over the lines below its number, taking no room in
+// the flow. Laid out again with a long note open across the sheet's end, a paragraph split
+// across two sheets breaks where it did.
 TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
 {
     QString text;
@@ -503,7 +503,8 @@ TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
         text += QStringLiteral("mot%1 ").arg(i);
         if (i % 25 == 24) {
             text += QStringLiteral("<span data-ov-footnote=\"foot\">");
-            for (int w = 0; w < 40; ++w)
+            // A long note: its open box reaches past the sheet's end into the next sheet.
+            for (int w = 0; w < 250; ++w)
                 text += QStringLiteral("note%1 ").arg(i);
             text += QStringLiteral("</span> ");
         }
@@ -522,12 +523,13 @@ TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
         return !before.isEmpty();
     })) << "no line gap in the paragraph";
 
-    // The last note above the gap, brought into view: its box reaches over the sheet's end.
+    // A note a few lines above the gap, brought into view: its box covers the lines below it
+    // and reaches over the sheet's end.
     const QVariantList at = evaluate(QStringLiteral(
         "(() => { const gapTop ="
         "   document.querySelector('.ov-line-gap').getBoundingClientRect().top;"
         " const notes = Array.from(document.querySelectorAll('.ov-footnote'))"
-        "   .filter((n) => n.getBoundingClientRect().bottom < gapTop);"
+        "   .filter((n) => n.getBoundingClientRect().bottom < gapTop - 60);"
         " const note = notes[notes.length - 1]; note.scrollIntoView({ block: 'center' });"
         " const r = note.getBoundingClientRect();"
         " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
