@@ -905,6 +905,16 @@ TEST_F(WordLook, NotesStayRealNotesThroughOpenTypeAndSave)
     const QByteArray odt = saveAs(doc, DocFormat::odt, QStringLiteral("notes-saved.odt"));
     EXPECT_EQ(odtNotes(odt, "footnote"), footnotes);
     EXPECT_EQ(odtNotes(odt, "endnote"), docxNotes(original, "endnote"));
+
+    // The ODT opened again: the same notes in the page.
+    load(s_base->file(QStringLiteral("notes-saved.odt")));
+    const QString fromOdt = request(bridge().getHtml(), "getHtml");
+    EXPECT_EQ(fromOdt.count(QLatin1String("data-ov-footnote=\"foot\"")), 3)
+        << fromOdt.toStdString();
+    EXPECT_EQ(fromOdt.count(QLatin1String("data-ov-footnote=\"end\"")), 1)
+        << fromOdt.toStdString();
+    EXPECT_TRUE(fromOdt.contains(QLatin1String("on two paragraphs.</span>")))
+        << fromOdt.toStdString();
 }
 
 // A real document's footnotes: as many with text after the round trip, each with its text.
