@@ -166,11 +166,6 @@ export function writeOfficeNotes(body: HTMLElement): void {
     return `sd${kind}note${n}`;
   };
   for (const note of Array.from(body.querySelectorAll(`span[${NOTE_ATTR}]`))) {
-    // A note inside a note cannot be written: its text stays in the outer note.
-    if (note.parentElement?.closest(`span[${NOTE_ATTR}]`)) {
-      note.replaceWith(...Array.from(note.childNodes));
-      continue;
-    }
     const kind = kindOf(note.getAttribute(NOTE_ATTR));
     const id = nextId(kind);
     const label = noteLabel(kind, ++count[kind]);
