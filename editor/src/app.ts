@@ -18,6 +18,7 @@ import { Paginator, createPagination } from './plugins/pagination';
 import { perfProbe } from './plugins/perfprobe';
 import { SnapshotPictures } from './snapshothtml';
 import { documentExtensions } from './schema/extensions';
+import { plainText } from './schema/footnote';
 import { readableDocument, readableHtml } from './schema/officehtml';
 import { PageView, clampZoom, normalizePage } from './view/pageview';
 
@@ -320,7 +321,7 @@ export class EditorApp {
       getExportHtml: (e) => toExportHtml(e.getHTML(), {
         fontFamily: this.font.family, fontSizePt: this.font.sizePt,
       }),
-      getText: (e) => e.getText({ blockSeparator: '\n' }),
+      getText: (e) => plainText(e),
       setHtml: async (_e, a) => {
         // A large document comes through the channel rather than inside the request.
         const html = a.htmlRef !== undefined ? await takePayload(a.htmlRef) : a.html;

@@ -1,6 +1,7 @@
 import { formatOffset, isWrapMode } from './objects/attributes';
 import { PAGE_BREAK_CSS } from './schema/blockattrs';
 import { sanitizeNode } from './sanitize';
+import { writeOfficeNotes } from './schema/footnote';
 
 // The HTML handed to the converter (and through it to printing): everything the editor shows
 // through its own style sheet is written inline, page breaks as page-break-before, pictures as
@@ -59,6 +60,7 @@ export function toExportHtml(editorHtml: string, opts: ExportOptions = {}): stri
   const doc = new DOMParser().parseFromString(`<body>${editorHtml}</body>`, 'text/html');
   const body = doc.body;
   sanitizeNode(body);
+  writeOfficeNotes(body);
   body.querySelectorAll('img').forEach((img) => exportImage(img as HTMLImageElement));
   for (const level of [1, 2, 3]) {
     body.querySelectorAll(`h${level}`).forEach((h) => prependStyle(h, HEADING_LOOK[level]));
@@ -97,12 +99,17 @@ export function toExportHtml(editorHtml: string, opts: ExportOptions = {}): stri
     if (!p.firstChild) p.append(doc.createElement('br'));
   });
   if (opts.fontFamily || opts.fontSizePt) {
-    const parts = [];
+    const parts: string[] = [];
     if (opts.fontFamily) parts.push(`font-family: '${opts.fontFamily.replace(/['\\]/g, '')}'`);
     if (opts.fontSizePt) parts.push(`font-size: ${opts.fontSizePt}pt`);
     const css = parts.join('; ');
     for (const el of Array.from(body.children)) {
       if (el.localName === 'p' || /^(ul|ol|table|blockquote)$/.test(el.localName)) prependStyle(el, css);
+    }
+    // Notes keep the note style's smaller size, in the document's font.
+    if (opts.fontFamily) {
+      body.querySelectorAll(':scope > div[id^="sdfootnote"] > p, :scope > div[id^="sdendnote"] > p')
+        .forEach((p) => prependStyle(p, parts[0]));
     }
   }
   return body.innerHTML;

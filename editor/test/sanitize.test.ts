@@ -31,6 +31,11 @@ describe('sanitizeHtml', () => {
     ['<iframe srcdoc="<script>x()</script>"></iframe><p>b</p>', '<p>b</p>'],
     ['<p style="width: expression(alert(1))">c</p>', '<p>c</p>'],
     ['<p style="color: red">d</p>', '<p style="color: red">d</p>'],
+    // Notes, in the page's form and in LibreOffice's.
+    ['<p>n<span data-ov-footnote="foot">note <strong>x</strong><br>y</span></p>',
+      '<p>n<span data-ov-footnote="foot">note <strong>x</strong><br>y</span></p>'],
+    ['<p><a class="sdfootnoteanc" name="sdfootnote1anc" href="#sdfootnote1sym"><sup>1</sup></a></p><div id="sdfootnote1"><p class="sdfootnote"><a class="sdfootnotesym" name="sdfootnote1sym" href="#sdfootnote1anc">1</a>a</p></div>',
+      '<p><a class="sdfootnoteanc" name="sdfootnote1anc" href="#sdfootnote1sym"><sup>1</sup></a></p><div id="sdfootnote1"><p class="sdfootnote"><a class="sdfootnotesym" name="sdfootnote1sym" href="#sdfootnote1anc">1</a>a</p></div>'],
     ['<html><head><meta http-equiv="refresh" content="0;url=x"><base href="https://e.example/"></head><body><p>e</p></body></html>', '<p>e</p>'],
   ])('%s', (input, output) => {
     expect(sanitizeHtml(input)).toBe(output);

@@ -22,6 +22,12 @@ describe('StatsCounter', () => {
     expect(new StatsCounter().count(e.state.doc)).toEqual({ words: 4, chars: 18, charsNoSpaces: 17, paragraphs: 3 });
   });
 
+  it('counts the words of notes apart from the word before their number', () => {
+    const e = makeEditor('<p>un<span data-ov-footnote="foot">deux<br>trois</span> quatre</p>'
+      + '<p><span data-ov-footnote="end">cinq</span></p>');
+    expect(new StatsCounter().count(e.state.doc)).toEqual({ words: 5, chars: 23, charsNoSpaces: 21, paragraphs: 1 });
+  });
+
   it('recounts a changed block and reuses the others', () => {
     const e = makeEditor('<p>un</p><p>deux</p>');
     const counter = new StatsCounter();

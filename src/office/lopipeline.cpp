@@ -53,7 +53,7 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
     // LibreOffice 7.4 can lay out a footnote in a left-to-right paragraph of right-to-left text
     // for ever: an Arabic report, whose paragraphs lose their direction in the editor, never
     // finished saving. Paragraphs get the direction of their text, and note anchors that lost
-    // their note (the editor keeps the anchor as a link) no longer make empty notes.
+    // their note (pasted or opened without its body) no longer make empty notes.
     const QString prepared =
         HtmlTools::withTextDirection(HtmlTools::withoutDanglingNotes(html));
     writeFileFlushed(work.filePath(QStringLiteral("doc.html")),

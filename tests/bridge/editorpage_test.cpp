@@ -91,6 +91,15 @@ protected:
         return test::waitUntil([&] { return pred(m_bridge->stats()); }, timeoutMs);
     }
 
+    // The page's answer to a script, or an invalid value when it does not answer in time.
+    QVariant evaluate(const QString& script)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        m_bridge->page()->runJavaScript(script, [result](const QVariant& v) { *result = v; });
+        test::waitUntil([&] { return result->has_value(); }, 10000);
+        return result->value_or(QVariant());
+    }
+
     QWidget* keyTarget()
     {
         finish(m_bridge->focusEditor());
@@ -159,6 +168,12 @@ TEST_F(EditorPageTest, SetHtmlThenGetHtmlGivesTheSameDocument)
          {picture, QStringLiteral("squareLeft")}},
         {"page break", QStringLiteral("<p>un</p><p style=\"page-break-before: always\">deux</p>"),
          {QStringLiteral("un"), QStringLiteral("deux")}},
+        {"notes",
+         QStringLiteral("<p>texte<span data-ov-footnote=\"foot\">note <strong>grasse</strong><br>"
+                        "suite</span> fin<span data-ov-footnote=\"end\">finale</span></p>"),
+         {QStringLiteral("<span data-ov-footnote=\"foot\">note <strong>grasse</strong><br>suite"
+                         "</span>"),
+          QStringLiteral("<span data-ov-footnote=\"end\">finale</span>")}},
         // Long enough to travel through the web channel rather than inside the script.
         {"long document", longDocument(),
          {QStringLiteral("paragraphe 0 é"), QStringLiteral("paragraphe 2499 é 😀")}},
@@ -476,6 +491,98 @@ TEST_F(EditorPageTest, ScreenshotOfTwoPagesWithHeaderFooterAndNumbers)
     // White sheets on a coloured desk around them.
     EXPECT_EQ(image.pixel(450, 150), qRgb(255, 255, 255));
     EXPECT_NE(image.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+// A note's text is edited in a box drawn over the lines below its number, taking no room in
+// the flow. Laid out again with a long note open across the sheet's end, a paragraph split
+// across two sheets breaks where it did.
+TEST_F(EditorPageTest, AnOpenNoteLeavesThePageBreakOfItsParagraph)
+{
+    QString text;
+    for (int i = 0; i < 1200; ++i) {
+        text += QStringLiteral("mot%1 ").arg(i);
+        if (i % 25 == 24) {
+            text += QStringLiteral("<span data-ov-footnote=\"foot\">");
+            // A long note: its open box reaches past the sheet's end into the next sheet.
+            for (int w = 0; w < 250; ++w)
+                text += QStringLiteral("note%1 ").arg(i);
+            text += QStringLiteral("</span> ");
+        }
+    }
+    setHtml(QStringLiteral("<p>%1</p>").arg(text));
+    ASSERT_TRUE(statsUntil([](const DocStats& s) { return s.pages >= 2; }))
+        << bridge().stats().pages;
+    // The words that start the second sheet.
+    const QString afterGap = QStringLiteral(
+        "(() => { const gap = document.querySelector('.ov-line-gap'); if (!gap) return '';"
+        " const r = document.createRange(); r.setStartAfter(gap);"
+        " r.setEndAfter(gap.closest('p')); return r.toString().trim().slice(0, 30); })()");
+    QString before;
+    ASSERT_TRUE(test::waitUntil([&] {
+        before = evaluate(afterGap).toString();
+        return !before.isEmpty();
+    })) << "no line gap in the paragraph";
+
+    // A note a few lines above the gap, brought into view: its box covers the lines below it
+    // and reaches over the sheet's end.
+    const QVariantList at = evaluate(QStringLiteral(
+        "(() => { const gapTop ="
+        "   document.querySelector('.ov-line-gap').getBoundingClientRect().top;"
+        " const notes = Array.from(document.querySelectorAll('.ov-footnote'))"
+        "   .filter((n) => n.getBoundingClientRect().bottom < gapTop - 60);"
+        " const note = notes[notes.length - 1]; note.scrollIntoView({ block: 'center' });"
+        " const r = note.getBoundingClientRect();"
+        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+                                  .toList();
+    ASSERT_EQ(at.size(), 2);
+    QWidget* target = keyTarget();
+    QTest::mouseClick(target, Qt::LeftButton, {},
+                      QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return evaluate(QStringLiteral(
+                   "!!document.querySelector('.ov-footnote-box')"
+                   "?.contains(document.activeElement)"))
+            .toBool();
+    })) << "the note did not open";
+    // A change of the note is a change of the paragraph: it is measured again, box open.
+    QTest::keyClicks(target, QStringLiteral("x"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return html().contains(QRegularExpression(QStringLiteral("note\\d+ ?x</span>")));
+    })) << "the key did not reach the note";
+    QTest::qWait(500);
+    EXPECT_EQ(evaluate(afterGap).toString(), before);
+}
+
+// Keys around a note: Escape leaves its text for the place after its number, Backspace there
+// takes the number and the note away, undo brings both back.
+TEST_F(EditorPageTest, BackspaceAfterANoteNumberDeletesTheNote)
+{
+    const QString page
+        = QStringLiteral("<p>avant<span data-ov-footnote=\"foot\">la note</span>après</p>");
+    setHtml(page);
+    const QVariantList at = evaluate(QStringLiteral(
+        "(() => { const r = document.querySelector('.ov-footnote').getBoundingClientRect();"
+        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
+    ASSERT_EQ(at.size(), 2);
+    QWidget* target = keyTarget();
+    QTest::mouseClick(target, Qt::LeftButton, {},
+                      QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return evaluate(QStringLiteral(
+                   "!!document.querySelector('.ov-footnote-box')"
+                   "?.contains(document.activeElement)"))
+            .toBool();
+    })) << "the note did not open";
+    QTest::keyClick(target, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return evaluate(QStringLiteral("document.querySelector('.ov-footnote-box') === null"))
+            .toBool();
+    })) << "Escape did not close the note";
+    QTest::keyClick(target, Qt::Key_Backspace);
+    EXPECT_TRUE(test::waitUntil([&] { return html() == QStringLiteral("<p>avantaprès</p>"); }))
+        << html().toStdString();
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return html() == page; })) << html().toStdString();
 }
 
 TEST_F(EditorPageTest, UndeclaredCommandsAndRecordsAreRefusedBeforeTheyLeave)

@@ -429,8 +429,8 @@ TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)
 
 // Arabic paragraphs without a direction and a footnote, as the editor page exports them: on
 // this page, at this place, LibreOffice 7.4 laid the footnote out for ever (the save ran into
-// the converter's time-out). The editor keeps a footnote's anchor, not its note: such an anchor
-// makes no empty note either.
+// the converter's time-out). A note's anchor that came without its body (the page writes both
+// for its own notes) makes no empty note either.
 TEST_F(OfficeRoute, ArabicParagraphsWithAFootnoteSave)
 {
     const QString words = QStringLiteral(

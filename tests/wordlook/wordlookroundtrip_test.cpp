@@ -13,6 +13,7 @@
 #include "ziptools.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 using namespace orvel;
 using namespace orvel::OdtXml;
@@ -180,6 +182,99 @@ void print(const QString& title, const std::vector<Measure>& measures)
     std::cout.flush();
 }
 
+// --- notes ----------------------------------------------------------------------------------
+
+// An element's text, a space for each tab, line break and paragraph end (DOCX or ODT).
+void appendText(const pugi::xml_node& node, QString& out)
+{
+    for (const pugi::xml_node& c : node.children()) {
+        if (c.type() == pugi::node_pcdata) {
+            out += QString::fromUtf8(c.value());
+            continue;
+        }
+        if (c.type() != pugi::node_element)
+            continue;
+        const std::string_view name = localName(c);
+        appendText(c, out);
+        if (name == "tab" || name == "br" || name == "p" || name == "line-break" || name == "s")
+            out += QLatin1Char(' ');
+    }
+}
+
+// The text of each real note of a DOCX ("footnote" or "endnote"), white space folded; the
+// separators kept in the same part are not notes.
+QStringList docxNotes(const QByteArray& docx, const char* kind)
+{
+    QStringList out;
+    const ZipPackage package(docx);
+    const XmlDoc doc
+        = readXmlEntry(package, QStringLiteral("word/%1s.xml").arg(QLatin1String(kind)));
+    if (!doc)
+        return out;
+    for (const pugi::xml_node& note : descendants(doc->document_element(), Ns::w, kind)) {
+        const QString type = attrText(note, Ns::w, "type");
+        if (!type.isEmpty() && type != QLatin1String("normal"))
+            continue;
+        QString text;
+        appendText(note, text);
+        out << text.simplified();
+    }
+    return out;
+}
+
+// How many notes the text of document.xml refers to ("footnoteReference", "endnoteReference").
+int docxNoteReferences(const QByteArray& docx, const char* reference)
+{
+    const ZipPackage package(docx);
+    const XmlDoc doc = readXmlEntry(package, QStringLiteral("word/document.xml"));
+    return doc ? int(descendants(doc->document_element(), Ns::w, reference).size()) : 0;
+}
+
+// Bold runs with text in a DOCX's footnotes: direct bold, or the strong style the converter
+// makes of <strong>.
+int boldNoteRuns(const QByteArray& docx)
+{
+    const ZipPackage package(docx);
+    const XmlDoc doc = readXmlEntry(package, QStringLiteral("word/footnotes.xml"));
+    if (!doc)
+        return 0;
+    int n = 0;
+    for (const pugi::xml_node& r : descendants(doc->document_element(), Ns::w, "r")) {
+        const pugi::xml_node rPr = child(r, Ns::w, "rPr");
+        const pugi::xml_node b = child(rPr, Ns::w, "b");
+        const bool bold = (b && attrText(b, Ns::w, "val") != QLatin1String("0"))
+            || attrText(child(rPr, Ns::w, "rStyle"), Ns::w, "val")
+                == QLatin1String("StrongEmphasis");
+        if (bold && !descendants(r, Ns::w, "t").empty())
+            ++n;
+    }
+    return n;
+}
+
+// The text of each note of an ODT of a class ("footnote" or "endnote"), white space folded.
+QStringList odtNotes(const QByteArray& odt, const char* noteClass)
+{
+    QStringList out;
+    const ZipPackage package(odt);
+    const XmlDoc doc = readXmlEntry(package, QStringLiteral("content.xml"));
+    if (!doc)
+        return out;
+    for (const pugi::xml_node& note : descendants(doc->document_element(), Ns::text, "note")) {
+        if (attrText(note, Ns::text, "note-class") != QLatin1String(noteClass))
+            continue;
+        QString text;
+        appendText(child(note, Ns::text, "note-body"), text);
+        out << text.simplified();
+    }
+    return out;
+}
+
+int nonEmpty(const QStringList& texts)
+{
+    return int(std::count_if(texts.begin(), texts.end(),
+                             [](const QString& t) { return !t.isEmpty(); }));
+}
+
 // --- small Word documents -------------------------------------------------------------------
 
 QString run(const char* text, const QString& rPr = {})
@@ -242,10 +337,52 @@ QString table(const QString& rows)
 const QString kU = QStringLiteral("<w:u w:val=\"single\"/>");
 const QString kBold = QStringLiteral("<w:b/>");
 
+// A note's mark in the text ("footnoteReference", "endnoteReference").
+QString noteReference(const char* element, int id)
+{
+    return QStringLiteral("<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+                          "<w:%1 w:id=\"%2\"/></w:r>")
+        .arg(QLatin1String(element))
+        .arg(id);
+}
+
+// A note ("footnote", "endnote") of paragraphs, the first starting with the note's number as
+// Word writes it.
+QString note(const char* kind, int id, const QList<QString>& paragraphs)
+{
+    QString inside;
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const QString number = i ? QString() : QStringLiteral(
+            "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:%1Ref/></w:r>")
+                                                   .arg(QLatin1String(kind));
+        inside += para(number + paragraphs[i]);
+    }
+    return QStringLiteral("<w:%1 w:id=\"%2\">%3</w:%1>")
+        .arg(QLatin1String(kind))
+        .arg(id)
+        .arg(inside);
+}
+
+// The separators Word writes before the notes of a part.
+QString noteSeparators(const char* kind)
+{
+    return QStringLiteral("<w:%1 w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r>"
+                          "</w:p></w:%1><w:%1 w:type=\"continuationSeparator\" w:id=\"0\"><w:p>"
+                          "<w:r><w:continuationSeparator/></w:r></w:p></w:%1>")
+        .arg(QLatin1String(kind));
+}
+
+// The notes parts of a package: the inside of <w:footnotes> and of <w:endnotes>.
+struct NoteParts
+{
+    QString footnotes;
+    QString endnotes;
+};
+
 // A package Word and LibreOffice open: the main part, its relationships (the links' targets)
 // and the content types.
 QByteArray wordDocument(const QString& body, const QStringList& targets,
-                        const QString& styles = {})
+                        const QString& styles = {}, const NoteParts& notes = {})
 {
     QString rels;
     for (int i = 0; i < targets.size(); ++i) {
@@ -258,6 +395,26 @@ QByteArray wordDocument(const QString& body, const QStringList& targets,
     }
     rels += QStringLiteral("<Relationship Id=\"rIdS\" Type=\"http://schemas.openxmlformats.org/"
                            "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>");
+    QString noteTypes;
+    std::vector<std::pair<QString, QByteArray>> noteEntries;
+    for (const auto& [kind, inside] : {std::pair{QStringLiteral("footnotes"), notes.footnotes},
+                                       std::pair{QStringLiteral("endnotes"), notes.endnotes}}) {
+        if (inside.isEmpty())
+            continue;
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats."
+                               "org/officeDocument/2006/relationships/%1\" Target=\"%1.xml\"/>")
+                    .arg(kind);
+        noteTypes += QStringLiteral("<Override PartName=\"/word/%1.xml\" ContentType=\"application/"
+                                    "vnd.openxmlformats-officedocument.wordprocessingml.%1+xml\"/>")
+                         .arg(kind);
+        noteEntries.emplace_back(
+            QStringLiteral("word/%1.xml").arg(kind),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                           "<w:%1 xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                           "2006/main\">%2</w:%1>")
+                .arg(kind, inside)
+                .toUtf8());
+    }
     const QString relsNs
         = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
     const QString xml
@@ -271,7 +428,7 @@ QByteArray wordDocument(const QString& body, const QStringList& targets,
         + QStringLiteral("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" "
                          "w:right=\"1417\" w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" "
                          "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>");
-    return ZipTools::buildZip({
+    std::vector<std::pair<QString, QByteArray>> entries = {
         {QStringLiteral("[Content_Types].xml"),
          (xml
           + QStringLiteral(
@@ -282,7 +439,8 @@ QByteArray wordDocument(const QString& body, const QStringList& targets,
               "ContentType=\"application/"
               "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
               "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
-              "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>"))
+              "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>%1</Types>")
+              .arg(noteTypes))
              .toUtf8()},
         {QStringLiteral("_rels/.rels"),
          (xml + QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"rId1\" "
@@ -300,7 +458,9 @@ QByteArray wordDocument(const QString& body, const QStringList& targets,
                                "wordprocessingml/2006/main\">%1</w:styles>")
                     .arg(styles))
              .toUtf8()},
-    });
+    };
+    entries.insert(entries.end(), noteEntries.begin(), noteEntries.end());
+    return ZipTools::buildZip(entries);
 }
 
 struct Fixture
@@ -510,6 +670,28 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         return file.readAll();
+    }
+
+    // What the page gives back for saving now, saved in a format through the document service.
+    static QByteArray saveAs(const LoadedDocument& doc, DocFormat format, const QString& name)
+    {
+        const QString editorHtml = request(bridge().getHtml(), "getHtml");
+        const QString exportHtml = request(bridge().getExportHtml(), "getExportHtml");
+        const QString text = request(bridge().getText(), "getText");
+        const QString path = s_base->file(name);
+        s_documents->save(editorHtml, exportHtml, format, {}, doc.pageSetup, path, text);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    }
+
+    // The page's answer to a script, or an invalid value when it does not answer in time.
+    static QVariant evaluate(const QString& script)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        bridge().page()->runJavaScript(script, [result](const QVariant& v) { *result = v; });
+        test::waitUntil([&] { return result->has_value(); }, 10000);
+        return result->value_or(QVariant());
     }
 
     // A picture of the first sheet once it shows what it should (or when time is up): the view
@@ -845,4 +1027,127 @@ TEST_F(WordLook, CorpusListNumbersComeThrough)
         std::cout.flush();
         EXPECT_EQ(kept, before.size());
     }
+}
+
+// Footnotes and endnotes come in as the page's notes, numbered in the text with their text
+// kept, and go out as real notes with that text: in the DOCX's notes parts and as the ODT's
+// text:note.
+TEST_F(WordLook, NotesStayRealNotesThroughOpenTypeAndSave)
+{
+    const QString body
+        = para(run("A sentence with a note") + noteReference("footnoteReference", 1)
+               + run(" and a second one") + noteReference("footnoteReference", 2) + run("."))
+        + para(run("Another paragraph") + noteReference("footnoteReference", 3)
+               + run(" and an endnote") + noteReference("endnoteReference", 1) + run("."));
+    const NoteParts notes{
+        noteSeparators("footnote")
+            + note("footnote", 1, {run(" First note with ") + run("bold", kBold) + run(" words.")})
+            + note("footnote", 2, {run(" Second note, ") + run("in red", colour("C00000"))})
+            + note("footnote", 3, {run(" Third note,"), run("on two paragraphs.")}),
+        noteSeparators("endnote") + note("endnote", 1, {run(" The endnote.")}),
+    };
+    const QByteArray original = wordDocument(body, {}, {}, notes);
+    s_base->write(QStringLiteral("notes.docx"), original);
+    const QStringList footnotes = docxNotes(original, "footnote");
+    ASSERT_EQ(nonEmpty(footnotes), 3) << footnotes.join(QLatin1Char('|')).toStdString();
+
+    const LoadedDocument doc = load(s_base->file(QStringLiteral("notes.docx")));
+    const QString pageHtml = request(bridge().getHtml(), "getHtml");
+    EXPECT_EQ(pageHtml.count(QLatin1String("data-ov-footnote=\"foot\"")), 3)
+        << pageHtml.toStdString();
+    EXPECT_EQ(pageHtml.count(QLatin1String("data-ov-footnote=\"end\"")), 1)
+        << pageHtml.toStdString();
+    // The notes' texts are no longer paragraphs at the end of the document.
+    EXPECT_FALSE(pageHtml.contains(QLatin1String("sdfootnote"))) << pageHtml.toStdString();
+    finish(bridge().setHtml(pageHtml), 60000);
+    EXPECT_EQ(request(bridge().getHtml(), "getHtml"), pageHtml);
+    // As plain text (a TXT save), the numbers stand in the text and the notes follow it.
+    const QString plain = request(bridge().getText(), "getText");
+    EXPECT_TRUE(plain.endsWith(QStringLiteral(
+        "paragraph3 and an endnotei.\n\n1 First note with bold words.\n2 Second note, in red\n"
+        "3 Third note, on two paragraphs.\ni The endnote.")))
+        << plain.toStdString();
+
+    // The numbers in the text; a click on the first opens its text under it.
+    const QVariantList numbers = evaluate(QStringLiteral(
+        "Array.from(document.querySelectorAll('.ov-footnote')).map((n) => "
+        "getComputedStyle(n, '::before').content)")).toList();
+    EXPECT_EQ(numbers, (QVariantList{QStringLiteral("counter(ov-footnote)"),
+                                     QStringLiteral("counter(ov-footnote)"),
+                                     QStringLiteral("counter(ov-footnote)"),
+                                     QStringLiteral("counter(ov-endnote, lower-roman)")}));
+    const QVariantList at = evaluate(QStringLiteral(
+        "(() => { const r = document.querySelector('.ov-footnote').getBoundingClientRect();"
+        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
+    ASSERT_EQ(at.size(), 2);
+    QWidget* proxy = bridge().view()->focusProxy();
+    QTest::mouseClick(proxy ? proxy : bridge().view(), Qt::LeftButton, {},
+                      QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
+    EXPECT_TRUE(test::waitUntil([&] {
+        // Open, and the keys go into the note's text.
+        return evaluate(QStringLiteral(
+                   "(() => { const box = document.querySelector('.ov-footnote-box');"
+                   " return box && box.contains(document.activeElement) ? box.textContent : '';"
+                   " })()"))
+                   .toString()
+            == QLatin1String("First note with bold words.");
+    }, 10000)) << "the first note's text did not open under its number";
+    // The box's border, drawn a moment later.
+    shotShowing(QStringLiteral("footnotes-in-page"), [](const QImage& image) {
+        return pixelsNear(image, qRgb(0x94, 0xA3, 0xB8)) > 300;
+    });
+    // Back in the text, where the key press of the save goes.
+    QTest::keyClick(proxy ? proxy : bridge().view(), Qt::Key_Escape);
+
+    const QByteArray saved = typeAndSave(doc, QStringLiteral("notes"));
+    EXPECT_EQ(docxNotes(saved, "footnote"), footnotes);
+    EXPECT_EQ(docxNotes(saved, "endnote"), docxNotes(original, "endnote"));
+    EXPECT_EQ(docxNoteReferences(saved, "footnoteReference"), 3);
+    EXPECT_EQ(docxNoteReferences(saved, "endnoteReference"), 1);
+    EXPECT_GE(boldNoteRuns(saved), 1);
+    const Look look = lookOf(saved);
+    EXPECT_EQ(look.colours.count(QStringLiteral("C00000")), 0u)
+        << "the note's colour belongs to the note, not to the text";
+
+    const QByteArray odt = saveAs(doc, DocFormat::odt, QStringLiteral("notes-saved.odt"));
+    EXPECT_EQ(odtNotes(odt, "footnote"), footnotes);
+    EXPECT_EQ(odtNotes(odt, "endnote"), docxNotes(original, "endnote"));
+
+    // The ODT opened again: the same notes in the page.
+    load(s_base->file(QStringLiteral("notes-saved.odt")));
+    const QString fromOdt = request(bridge().getHtml(), "getHtml");
+    EXPECT_EQ(fromOdt.count(QLatin1String("data-ov-footnote=\"foot\"")), 3)
+        << fromOdt.toStdString();
+    EXPECT_EQ(fromOdt.count(QLatin1String("data-ov-footnote=\"end\"")), 1)
+        << fromOdt.toStdString();
+    EXPECT_TRUE(fromOdt.contains(QLatin1String("on two paragraphs.</span>")))
+        << fromOdt.toStdString();
+}
+
+// A real document's footnotes: as many with text after the round trip, each with its text.
+// stress010 is the corpus document with notes (11), saved with its own page setup.
+TEST_F(WordLook, CorpusFootnotesComeThrough)
+{
+    const QString path
+        = test::corpusDir() + QStringLiteral("/apache__poi/test-data/integration/stress010.docx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray original = file.readAll();
+    const LoadedDocument doc = load(path);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray saved = typeAndSave(doc, QStringLiteral("stress010"));
+    const QStringList before = docxNotes(original, "footnote");
+    const QStringList after = docxNotes(saved, "footnote");
+    std::cout << "[notes] stress010.docx: " << nonEmpty(before) << " footnotes with text before, "
+              << nonEmpty(after) << " after, " << after.size() << " in all; saved in "
+              << timer.elapsed() << " ms\n";
+    EXPECT_EQ(nonEmpty(after), nonEmpty(before));
+    EXPECT_EQ(after.size(), nonEmpty(after)) << "empty notes";
+    auto letters = [](QStringList texts) {
+        for (QString& t : texts)
+            t.remove(QRegularExpression(QStringLiteral("\\s")));
+        return texts;
+    };
+    EXPECT_EQ(letters(after), letters(before));
 }

@@ -26,13 +26,25 @@ export class StatsCounter {
     const hit = this.cache.get(node);
     if (hit) return hit;
     const total: TextCounts = { words: 0, chars: 0, charsNoSpaces: 0, paragraphs: 0 };
-    const add = (tb: PMNode) => {
-      const text = tb.textBetween(0, tb.content.size, undefined, ' ');
+    const addText = (text: string) => {
       const c = countText(text);
       total.words += c.words;
       total.chars += c.chars;
       total.charsNoSpaces += c.charsNoSpaces;
-      if (c.chars > 0) total.paragraphs++;
+      return c.chars;
+    };
+    // A note's text is counted apart: not glued to the word before its number, and no
+    // paragraph of its own.
+    const add = (tb: PMNode) => {
+      let text = '';
+      tb.forEach((child) => {
+        if (child.type.name === 'footnote') {
+          addText(child.textBetween(0, child.content.size, undefined, ' '));
+        } else {
+          text += child.isText ? child.text : child.isLeaf ? ' ' : child.textContent;
+        }
+      });
+      if (addText(text) > 0) total.paragraphs++;
     };
     if (node.isTextblock) add(node);
     else node.descendants((n) => {

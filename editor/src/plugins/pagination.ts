@@ -158,15 +158,22 @@ const MIN_SPLIT_HEIGHT = 48;
 
 // The line boxes of a text block from its text and in-flow pictures, top to bottom; a floated
 // picture merges the lines beside it into one. Gap widgets hold no text and are not lines.
+// The text of a note's open box stands over the flow: none of its lines are the block's.
+function overlayText(el: HTMLElement): (n: Node) => boolean {
+  const boxes = Array.from(el.querySelectorAll('.ov-footnote-box'));
+  return (n) => boxes.some((b) => b.contains(n));
+}
+
 export function lineBoxes(el: HTMLElement): LineBox[] {
   const rects: DOMRect[] = [];
   const range = document.createRange();
   // Environments without layout (tests) have no line boxes.
   if (typeof range.getClientRects !== 'function') return [];
+  const inOverlay = overlayText(el);
   const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
   for (let n = walker.nextNode(); n; n = walker.nextNode()) {
     if (n.nodeType === Node.TEXT_NODE) {
-      if (!n.nodeValue) continue;
+      if (!n.nodeValue || inOverlay(n)) continue;
       range.selectNodeContents(n);
       rects.push(...Array.from(range.getClientRects()));
     } else if ((n as Element).tagName === 'IMG') {
@@ -206,11 +213,12 @@ export function lineStart(view: EditorView, blockPos: number, line: number): num
       const rects = range.getClientRects();
       return rects.length ? rects[rects.length - 1].top : -Infinity;
     };
+    const inOverlay = overlayText(el);
     const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
     for (let n = walker.nextNode(); n; n = walker.nextNode()) {
       const t = n as Text;
       const len = t.data.length;
-      if (!len || topOf(t, len - 1) < target.top - 1) continue;
+      if (!len || inOverlay(t) || topOf(t, len - 1) < target.top - 1) continue;
       let lo = 0;
       let hi = len - 1;
       while (lo < hi) {

@@ -9,6 +9,7 @@ import StarterKit from '@tiptap/starter-kit';
 import { OvImage } from '../objects/image';
 import { BlockAttributes } from './blockattrs';
 import { HexColor } from './color';
+import { Footnote } from './footnote';
 import { OvTable, OvTableCell, OvTableHeader, TableRow } from './tables';
 
 export const SAFE_LINK = /^(https?:|mailto:|#)/i;
@@ -61,5 +62,6 @@ export function documentExtensions(): AnyExtension[] {
     TableRow,
     OvTableHeader,
     OvTableCell,
+    Footnote,
   ];
 }

@@ -1,5 +1,6 @@
 import { sanitizeNode } from '../sanitize';
 import { toHexColor } from './color';
+import { readOfficeNotes } from './footnote';
 import { normalizeLists } from './lists';
 
 // LibreOffice's HTML export writes the look of text in HTML 3 forms: <font face color size>,
@@ -283,4 +284,5 @@ export function readableDocument(doc: Document): void {
   const rules = documentRules(doc);
   sanitizeNode(doc.body);
   normalizeOfficeHtml(doc.body, rules);
+  readOfficeNotes(doc.body);
 }
