@@ -3,7 +3,9 @@
 #include "diagnostics.h"
 #include "fileio.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
@@ -236,20 +238,60 @@ QString mimeOf(const QString& path)
     return QStringLiteral("application/octet-stream");
 }
 
+std::optional<QString> pictureMime(const QByteArray& bytes)
+{
+    // What the bytes are, not what the name says; and they must decode.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    static const std::pair<const char*, const char*> shown[] = {
+        {"png", "image/png"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
+        {"bmp", "image/bmp"}, {"webp", "image/webp"}, {"svg", "image/svg+xml"},
+    };
+    const QByteArray format = reader.format();
+    for (const auto& [name, mime] : shown) {
+        if (format == name)
+            return reader.read().isNull() ? std::nullopt
+                                          : std::optional<QString>(QString::fromLatin1(mime));
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> toDataUrl(const QString& reference, const QString& baseFolder)
 {
     if (reference.isEmpty() || reference.startsWith(QLatin1String("data:")))
         return std::nullopt;
     const std::optional<QString> file = resolve(reference, baseFolder);
-    if (!file || !QFileInfo(*file).isFile())
+    if (!file)
         return std::nullopt;
+    // Links followed: only files inside the document's own folder tree, so that a document
+    // cannot carry away /etc/passwd or a private file beside it in a parent folder.
+    const QString real = QFileInfo(*file).canonicalFilePath();
+    QString root = QFileInfo(baseFolder).canonicalFilePath();
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    if (real.isEmpty() || root.size() < 2 || !real.startsWith(root) || !QFileInfo(real).isFile()) {
+        diag(QStringLiteral("Image hors du dossier du document ignorée : %1").arg(reference.left(200)));
+        return std::nullopt;
+    }
+    if (QFileInfo(real).size() > kMaxPictureBytes) {
+        diag(QStringLiteral("Image trop grande ignorée : %1").arg(real));
+        return std::nullopt;
+    }
     try {
-        const QByteArray bytes = readFileBytes(*file);
-        return QStringLiteral("data:") + mimeOf(*file) + QStringLiteral(";base64,")
+        const QByteArray bytes = readFileBytes(real);
+        const std::optional<QString> mime = pictureMime(bytes);
+        if (!mime) {
+            diag(QStringLiteral("Fichier qui n'est pas une image ignoré : %1").arg(real));
+            return std::nullopt;
+        }
+        return QStringLiteral("data:") + *mime + QStringLiteral(";base64,")
                + QString::fromLatin1(bytes.toBase64());
     } catch (const std::filesystem::filesystem_error& e) {
         diag(QStringLiteral("Image illisible %1 : %2")
-                 .arg(*file, QString::fromLocal8Bit(e.code().message())));
+                 .arg(real, QString::fromLocal8Bit(e.code().message())));
         return std::nullopt;
     }
 }

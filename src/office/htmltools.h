@@ -23,7 +23,8 @@ QString withoutDanglingNotes(const QString& html);
 QString escape(const QString& text);
 // One <p> per line; a final line break makes no extra paragraph.
 QString fromPlainText(const QString& text);
-// Every <img src> that names a readable local file becomes a double-quoted data URL.
+// Every <img src> that names a picture inside baseFolder's tree becomes a double-quoted data
+// URL (see toDataUrl); any other reference stays as it is, a broken picture in the page.
 QString inlineImages(const QString& html, const QString& baseFolder);
 QString mimeOf(const QString& path);
 // The inside of <body>…</body> (to the last </body>), or the whole text; trimmed.
@@ -31,7 +32,14 @@ QString bodyOf(const QString& html);
 // Strict UTF-8, else Latin-1. A byte-order mark is kept.
 QString decodeBytes(const QByteArray& bytes);
 
+// The largest picture taken into a document, as for pictures inserted by hand.
+inline constexpr qint64 kMaxPictureBytes = 15 * 1024 * 1024;
+// A local picture as a data URL: only a file that resolves (links followed) inside baseFolder's
+// tree, no larger than kMaxPictureBytes, whose content decodes as a picture the page shows
+// (PNG, JPEG, GIF, BMP, WebP, SVG), typed by its content.
 std::optional<QString> toDataUrl(const QString& reference, const QString& baseFolder);
+// The MIME type of a picture the page shows, when the bytes decode as one.
+std::optional<QString> pictureMime(const QByteArray& bytes);
 // The local file a reference names, or nothing for remote or unusable references.
 std::optional<QString> resolve(const QString& reference, const QString& baseFolder);
 // Absolute by Windows rules (drive and separator, UNC) or with a leading slash or backslash.

@@ -85,7 +85,10 @@ TEST(DocumentService, OpensTextHtmlAndNativeFiles)
     const DocumentService service = withoutLibreOffice();
     dir.write(QStringLiteral("notes.txt"), QByteArray("\xFF\xFE" "a\x00\r\x00\n\x00<\x00\r\x00\n\x00", 14));
     dir.write(QStringLiteral("empty.txt"), QByteArray());
-    dir.write(QStringLiteral("img/dot.gif"), "GIF89a");
+    // A real 1 × 1 GIF: pictures are taken in only when they decode.
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    dir.write(QStringLiteral("img/dot.gif"), gif);
     dir.write(QStringLiteral("page.HTM"),
               "<html><head><title>t</title></head><body>\n<p>caf\xe9</p><img src=\"img/dot.gif\">\n</body></html>");
     const PageSetup a5 = PageSetup().copyWith({.paper = PaperSize::a5, .pageNumbers = true});
@@ -104,7 +107,8 @@ TEST(DocumentService, OpensTextHtmlAndNativeFiles)
 
     const LoadedDocument html = service.open(dir.file(QStringLiteral("page.HTM")), {});
     EXPECT_EQ(html.format, DocFormat::html);
-    EXPECT_EQ(html.html, QStringLiteral("<p>café</p><img src=\"data:image/gif;base64,R0lGODlh\">"));
+    EXPECT_EQ(html.html, QStringLiteral("<p>café</p><img src=\"data:image/gif;base64,%1\">")
+                             .arg(QString::fromLatin1(gif.toBase64())));
 
     const LoadedDocument native = service.open(dir.file(QStringLiteral("doc.orvel")), {});
     EXPECT_EQ(native.html, QStringLiteral("<p>natif</p>"));

@@ -2,7 +2,10 @@
 
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -155,12 +158,31 @@ TEST(HtmlTools, MimeOf)
         EXPECT_EQ(HtmlTools::mimeOf(QString::fromUtf8(path)), QString::fromUtf8(type)) << path;
 }
 
+namespace {
+
+QByteArray encoded(const char* format)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
 TEST(HtmlTools, InlineImages)
 {
     TempDir dir;
-    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
-    dir.write(QStringLiteral("images/pé.png"), png);
-    dir.write(QStringLiteral("plain.gif"), "GIF89a");
+    const QByteArray png = encoded("PNG");
+    // A 1 × 1 GIF: Qt reads GIF but does not write it.
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    dir.write(QStringLiteral("doc/images/pé.png"), png);
+    dir.write(QStringLiteral("doc/plain.gif"), gif);
+    const QString base = dir.file(QStringLiteral("doc"));
     const QString dataUrl = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 
     const QString html = QStringLiteral(
@@ -169,21 +191,73 @@ TEST(HtmlTools, InlineImages)
         "<img src=\"data:image/png;base64,AAAA\">"
         "<img src=\"https://example.org/a.png\">"
         "<img src=\"missing.png\"></p>");
-    const QString out = HtmlTools::inlineImages(html, dir.path());
+    const QString out = HtmlTools::inlineImages(html, base);
     EXPECT_EQ(out, QStringLiteral("<p><img alt='x' src=\"") + dataUrl + QStringLiteral("\" width=3>")
-                       + QStringLiteral("<IMG SRC = \"data:image/gif;base64,R0lGODlh\">")
+                       + QStringLiteral("<IMG SRC = \"data:image/gif;base64,")
+                       + QString::fromLatin1(gif.toBase64()) + QStringLiteral("\">")
                        + QStringLiteral("<img src=\"data:image/png;base64,AAAA\">"
                                         "<img src=\"https://example.org/a.png\">"
                                         "<img src=\"missing.png\"></p>"));
 
-    // Absolute paths and file URLs are read where they point.
-    const QString abs = dir.file(QStringLiteral("plain.gif"));
-    EXPECT_TRUE(HtmlTools::inlineImages(QStringLiteral("<img src=\"%1\">").arg(abs), QStringLiteral("/nowhere"))
+    // Absolute paths and file URLs inside the document's folder are read where they point.
+    const QString abs = dir.file(QStringLiteral("doc/plain.gif"));
+    EXPECT_TRUE(HtmlTools::inlineImages(QStringLiteral("<img src=\"%1\">").arg(abs), base)
                     .contains(QStringLiteral("data:image/gif;base64,")));
-    EXPECT_TRUE(HtmlTools::inlineImages(QStringLiteral("<img src=\"file://%1\">").arg(abs), QStringLiteral("/nowhere"))
+    EXPECT_TRUE(HtmlTools::inlineImages(QStringLiteral("<img src=\"file://%1\">").arg(abs), base)
                     .contains(QStringLiteral("data:image/gif;base64,")));
     // Nothing to change: the same text.
-    EXPECT_EQ(HtmlTools::inlineImages(QStringLiteral("<p>none</p>"), dir.path()), QStringLiteral("<p>none</p>"));
+    EXPECT_EQ(HtmlTools::inlineImages(QStringLiteral("<p>none</p>"), base), QStringLiteral("<p>none</p>"));
+}
+
+// An HTML file can never pull a private file into the document: only pictures that really are
+// pictures, inside its own folder tree, links followed, under the size limit.
+TEST(HtmlTools, InlineImagesTakeNothingElse)
+{
+    TempDir dir;
+    const QByteArray png = encoded("PNG");
+    dir.write(QStringLiteral("secret.png"), png);
+    dir.write(QStringLiteral("doc/photo.jpg"), encoded("JPEG"));
+    dir.write(QStringLiteral("doc/named.jpg"), png);
+    dir.write(QStringLiteral("doc/notes.png"), "nom: secret\nmot de passe: 1234\n");
+    dir.write(QStringLiteral("doc/dessin.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+              "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
+    dir.write(QStringLiteral("doc/big.png"), png + QByteArray(HtmlTools::kMaxPictureBytes, '\0'));
+    const QString base = dir.file(QStringLiteral("doc"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), dir.file(QStringLiteral("doc/innocent.png"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("secret.png")), dir.file(QStringLiteral("doc/lien.png"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("doc/photo.jpg")), dir.file(QStringLiteral("doc/alias.jpg"))));
+
+    struct Case
+    {
+        const char* src;
+        const char* mime;  // nullptr: stays as written
+    };
+    const Case cases[] = {
+        {"/etc/passwd", nullptr},
+        {"file:///etc/hostname", nullptr},
+        {"../secret.png", nullptr},
+        {"images/../../secret.png", nullptr},
+        {"innocent.png", nullptr},
+        {"lien.png", nullptr},
+        {"notes.png", nullptr},
+        {"big.png", nullptr},
+        {".", nullptr},
+        {"photo.jpg", "image/jpeg"},
+        {"alias.jpg", "image/jpeg"},
+        {"named.jpg", "image/png"},
+        {"dessin.svg", "image/svg+xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src);
+        const QString img = QStringLiteral("<img src=\"%1\">").arg(QString::fromUtf8(c.src));
+        const QString out = HtmlTools::inlineImages(img, base);
+        if (!c.mime)
+            EXPECT_EQ(out, img);
+        else
+            EXPECT_TRUE(out.startsWith(QStringLiteral("<img src=\"data:%1;base64,").arg(QString::fromUtf8(c.mime))))
+                << out.left(80).toStdString();
+    }
 }
 
 TEST(HtmlTools, ReferenceRules)
