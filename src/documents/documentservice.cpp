@@ -157,7 +157,14 @@ QByteArray DocumentService::encodePlainText(const QString& text)
 LoadedDocument DocumentService::open(const QString& path, const ProgressCallback& progress,
                                      PdfOpenMode mode) const
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw DocumentException(
+            DocumentErrorCode::notFound,
+            tr(QStringLiteral("« %1 » est un dossier, pas un document.").arg(info.fileName()),
+               QStringLiteral("“%1” is a folder, not a document.").arg(info.fileName())));
+    }
+    if (!info.isFile())
         throw DocumentException(DocumentErrorCode::notFound);
     const std::optional<DocFormat> format = DocFormats::fromPath(path);
     if (!format)

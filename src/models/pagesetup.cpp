@@ -1,5 +1,8 @@
 #include "pagesetup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QHash>
 
 #include <stdexcept>
@@ -136,6 +139,24 @@ Json PageSetup::toJson() const
     return j;
 }
 
+PageSetup PageSetup::withinLimits() const
+{
+    PageSetup p = *this;
+    for (double* m : {&p.marginTopMm, &p.marginRightMm, &p.marginBottomMm, &p.marginLeftMm})
+        *m = std::isfinite(*m) ? std::clamp(*m, 0.0, kMaxMarginMm) : 25.0;
+    const auto fit = [](double extent, double& a, double& b) {
+        const double room = extent - kMinTextMm;
+        if (a + b > room && a + b > 0) {
+            const double scale = std::max(0.0, room) / (a + b);
+            a = std::floor(a * scale * 10 + 1e-6) / 10;
+            b = std::floor(b * scale * 10 + 1e-6) / 10;
+        }
+    };
+    fit(p.widthMm(), p.marginLeftMm, p.marginRightMm);
+    fit(p.heightMm(), p.marginTopMm, p.marginBottomMm);
+    return p;
+}
+
 PageSetup PageSetup::fromJson(const Json& j)
 {
     if (!j.is_object())
@@ -168,7 +189,7 @@ PageSetup PageSetup::fromJson(const Json& j)
             throw std::invalid_argument("page setup: pageNumbers is not a boolean");
         p.pageNumbers = j["pageNumbers"].get<bool>();
     }
-    return p;
+    return p.withinLimits();
 }
 
 Json PageSetup::toPageArgs() const

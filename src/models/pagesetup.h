@@ -47,6 +47,12 @@ struct PageSetup
     double heightMm() const;
 
     PageSetup copyWith(const PageSetupChange& change) const;
+    // Margins as the margins dialog allows them: each 0–100 mm (a value that is no number
+    // becomes the default 25 mm), and shrunk in proportion where they would leave a text area
+    // under 30 mm across or down. Every page setup read from a file goes through it.
+    PageSetup withinLimits() const;
+    static constexpr double kMaxMarginMm = 100;
+    static constexpr double kMinTextMm = 30;
 
     Json toJson() const;
     // Missing or unknown values take their defaults; a present value of the wrong kind throws

@@ -86,7 +86,7 @@ PageSetup pageFrom(const Measured& m)
     page.header = m.header;
     page.footer = m.footer;
     page.pageNumbers = m.pageNumbers;
-    return page;
+    return page.withinLimits();
 }
 
 QString cm3(double cm)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 using namespace orvel;
 
 TEST(DocFormat, FromPath)
@@ -82,6 +85,47 @@ TEST(PageSetup, Json)
                             R"({"paper":4})", "[]"}) {
         EXPECT_THROW(PageSetup::fromJson(Json::parse(bad)), std::invalid_argument) << bad;
     }
+}
+
+// Page setups read from files keep to what the margins dialog allows.
+TEST(PageSetup, WithinLimits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        PaperSize paper;
+        std::array<double, 4> margins;  // top, right, bottom, left
+        std::array<double, 4> kept;
+    };
+    const Case cases[] = {
+        {"ordinary", PaperSize::a4, {25, 20, 25, 20}, {25, 20, 25, 20}},
+        {"9 + 9 cm across A4 leave 3 cm", PaperSize::a4, {20, 90, 20, 90}, {20, 90, 20, 90}},
+        {"huge, negative, not numbers", PaperSize::a4, {1e9, -5, nan, inf}, {100, 0, 25, 25}},
+        {"10 + 10 cm across A5 shrink in proportion", PaperSize::a5, {10, 100, 10, 100},
+         {10, 59, 10, 59}},
+        {"a text area too short", PaperSize::a5, {100, 10, 100, 10}, {90, 10, 90, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSetup page;
+        page.paper = c.paper;
+        page.marginTopMm = c.margins[0];
+        page.marginRightMm = c.margins[1];
+        page.marginBottomMm = c.margins[2];
+        page.marginLeftMm = c.margins[3];
+        const PageSetup kept = page.withinLimits();
+        EXPECT_DOUBLE_EQ(kept.marginTopMm, c.kept[0]);
+        EXPECT_DOUBLE_EQ(kept.marginRightMm, c.kept[1]);
+        EXPECT_DOUBLE_EQ(kept.marginBottomMm, c.kept[2]);
+        EXPECT_DOUBLE_EQ(kept.marginLeftMm, c.kept[3]);
+        EXPECT_GE(kept.widthMm() - kept.marginLeftMm - kept.marginRightMm, 30 - 1e-9);
+    }
+    // The native package's record goes through it.
+    const PageSetup read = PageSetup::fromJson(Json::parse(R"({"marginLeftMm": 1e9, "marginTopMm": -3})"));
+    EXPECT_DOUBLE_EQ(read.marginLeftMm, 100);
+    EXPECT_DOUBLE_EQ(read.marginTopMm, 0);
 }
 
 TEST(PageSetup, EqualityAndHash)

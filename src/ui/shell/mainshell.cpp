@@ -546,9 +546,10 @@ QCoro::Task<void> MainShell::startUp()
     }
     if (attached) {
         co_await life(app->doc().checkRecoveries());
-        // A restored document takes the place of the one named on the command line.
+        // A restored document takes the place of the one named on the command line. One that
+        // cannot be opened (missing, a folder) says why in the error dialog.
         const auto path = app->initialPath();
-        if (path && QFileInfo(*path).isFile() && !app->doc().hasDocument())
+        if (path && !path->isEmpty() && !app->doc().hasDocument())
             co_await life(app->doc().open(*path));
     }
     m_started = true;

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPointer>
@@ -361,6 +362,42 @@ TEST_F(MainShellTest, AWordDocumentWithSectionsSaysWhatIsNotKept)
     EXPECT_EQ(DocumentController::noticeText({2, true}),
               "This document has 2 sections; they will be saved as one. Pictures in its headers "
               "and footers will not be kept.");
+}
+
+// A command-line document that cannot be opened says why instead of showing a blank page.
+TEST_F(MainShellTest, ACommandLineDocumentThatCannotOpenSaysWhy)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Rapport.docx"));
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString said;
+    };
+    const Case cases[] = {
+        {"missing", dir.file("Absent.docx"), "Le fichier est introuvable."},
+        {"a folder named like a document", dir.file("Rapport.docx"),
+         "« Rapport.docx » est un dossier, pas un document."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainShell* shell = startShell(c.path, {}, false);
+        QDialog* error = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            error = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return error && error->objectName() == "errorDialog";
+        }, 60000));
+        QString text;
+        for (auto* label : error->findChildren<QLabel*>())
+            text += label->text() + '\n';
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        ASSERT_TRUE(answer("errorDialog", "ok"));
+        ASSERT_TRUE(waitUntil([&] { return shell->isStarted(); }, 60000));
+        EXPECT_FALSE(shell->controller().doc().hasDocument());
+        delete window;
+        window = nullptr;
+        m_shell = nullptr;
+    }
 }
 
 TEST_F(MainShellTest, Screenshots)
