@@ -2,6 +2,7 @@
 // through the real LibreOffice as DOCX and ODT: its headings, tables, boxes and writing lines
 // must all come back. Compared by structure, read by the page's own HTML parser.
 #include "bridgetestsupport.h"
+#include "pageandoffice.h"
 #include "documentservice.h"
 #include "editorpage.h"
 #include "libreofficeservice.h"
@@ -24,7 +25,6 @@ using test::finish;
 
 namespace {
 
-const QString kSoffice = QStringLiteral("/usr/bin/soffice");
 
 // One line per structural element, in document order: "h2 Exercice 1", "table 7x4",
 // "box rgb(236, 253, 245) Propriété" (a one-cell table: its fill and first line), "line" (a
@@ -115,56 +115,9 @@ QStringList promisedTexts(const QString& id, bool english)
 }
 
 // The real page and the real converter, started once per suite.
-class PageAndOffice : public ::testing::Test
+class PageAndOffice : public test::PageAndOfficeTest
 {
 protected:
-    // One page and one converter for the whole program: starting either costs seconds.
-    static void SetUpTestSuite()
-    {
-        s_base = std::make_unique<test::TempDir>();
-        PortablePaths::init(
-            {.baseDir = s_base->path(), .canWrite = [](const QString&) { return true; }});
-        s_converter = std::make_unique<LibreOfficeService>(
-            LibreOfficeService::Options{.findSoffice = [] { return std::optional(kSoffice); }});
-        s_documents = std::make_unique<DocumentService>(
-            [] { return std::optional(kSoffice); }, *s_converter);
-        EditorBridge::Options o;
-        o.requestTimeout = 20s;
-        s_bridge = std::make_unique<EditorBridge>(o);
-        // Shown (offscreen), tall enough for the first A4 sheet.
-        s_bridge->view()->resize(900, 1200);
-        s_bridge->view()->show();
-        s_attached = finish(s_bridge->attach(test::editorAssetsDir(), Qt::white)).done;
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_bridge.reset();
-        s_documents.reset();
-        s_converter.reset();
-        PortablePaths::reset();
-        s_base.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(test::editorPageBuilt())
-            << "no built page in " << test::editorAssetsDir().toStdString();
-        ASSERT_TRUE(s_attached) << "the editor page did not start";
-    }
-
-    void TearDown() override { EXPECT_EQ(s_bridge->protocolFaults(), QStringList()); }
-
-    static EditorBridge& bridge() { return *s_bridge; }
-
-    static QString request(QCoro::Task<QString>&& task, const char* what)
-    {
-        const auto out = finish(std::move(task));
-        EXPECT_TRUE(out.done) << what;
-        EXPECT_FALSE(out.error) << what << ": " << out.error.value_or(QString()).toStdString();
-        return out.value.value_or(QString());
-    }
-
     static void setHtml(const QString& html)
     {
         const auto out = finish(bridge().setHtml(html));
@@ -217,11 +170,6 @@ protected:
         test::shot(bridge().view(), name);
     }
 
-    static inline std::unique_ptr<test::TempDir> s_base;
-    static inline std::unique_ptr<LibreOfficeService> s_converter;
-    static inline std::unique_ptr<DocumentService> s_documents;
-    static inline std::unique_ptr<EditorBridge> s_bridge;
-    static inline bool s_attached = false;
 };
 
 class TemplateRoundTrip : public PageAndOffice, public ::testing::WithParamInterface<Case>

@@ -3,6 +3,7 @@
 // sizes, shading, underlines and links of the saved word/document.xml are counted against the
 // original's, for small documents made here and for real ones from the corpus.
 #include "bridgetestsupport.h"
+#include "pageandoffice.h"
 #include "docxhighlight.h"
 #include "documentservice.h"
 #include "editorpage.h"
@@ -38,7 +39,6 @@ using test::finish;
 
 namespace {
 
-const QString kSoffice = QStringLiteral("/usr/bin/soffice");
 
 // --- counting the look of a DOCX ------------------------------------------------------------
 
@@ -592,56 +592,9 @@ std::string colourCounts(const QImage& image)
 
 // --- the real page and the real converter ---------------------------------------------------
 
-class WordLook : public ::testing::Test
+class WordLook : public test::PageAndOfficeTest
 {
 protected:
-    // One page and one converter for the whole program: starting either costs seconds.
-    static void SetUpTestSuite()
-    {
-        s_base = std::make_unique<test::TempDir>();
-        PortablePaths::init(
-            {.baseDir = s_base->path(), .canWrite = [](const QString&) { return true; }});
-        s_converter = std::make_unique<LibreOfficeService>(
-            LibreOfficeService::Options{.findSoffice = [] { return std::optional(kSoffice); }});
-        s_documents = std::make_unique<DocumentService>(
-            [] { return std::optional(kSoffice); }, *s_converter);
-        EditorBridge::Options o;
-        o.requestTimeout = 60s;
-        s_bridge = std::make_unique<EditorBridge>(o);
-        // Shown (offscreen), tall enough for the first A4 sheet.
-        s_bridge->view()->resize(900, 1200);
-        s_bridge->view()->show();
-        s_attached = finish(s_bridge->attach(test::editorAssetsDir(), Qt::white)).done;
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_bridge.reset();
-        s_documents.reset();
-        s_converter.reset();
-        PortablePaths::reset();
-        s_base.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(test::editorPageBuilt())
-            << "no built page in " << test::editorAssetsDir().toStdString();
-        ASSERT_TRUE(s_attached) << "the editor page did not start";
-    }
-
-    void TearDown() override { EXPECT_EQ(s_bridge->protocolFaults(), QStringList()); }
-
-    static EditorBridge& bridge() { return *s_bridge; }
-
-    static QString request(QCoro::Task<QString>&& task, const char* what)
-    {
-        const auto out = finish(std::move(task), 60000);
-        EXPECT_TRUE(out.done) << what;
-        EXPECT_FALSE(out.error) << what << ": " << out.error.value_or(QString()).toStdString();
-        return out.value.value_or(QString());
-    }
-
     // Opens the file as the document controller does: converted, loaded, page set up.
     static LoadedDocument load(const QString& path)
     {
@@ -702,11 +655,6 @@ protected:
         return test::shot(bridge().view(), name);
     }
 
-    static inline std::unique_ptr<test::TempDir> s_base;
-    static inline std::unique_ptr<LibreOfficeService> s_converter;
-    static inline std::unique_ptr<DocumentService> s_documents;
-    static inline std::unique_ptr<EditorBridge> s_bridge;
-    static inline bool s_attached = false;
 };
 
 class WordLookFixture : public WordLook, public ::testing::WithParamInterface<Fixture>
