@@ -70,12 +70,28 @@ void removeStaleTemporaries(const fs::path& target) noexcept
     }
 }
 
+// The file a save through a symbolic link must write: the link's target (through chains of
+// links, dangling ones included), so that the link stays a link.
+QString linkTarget(const QString& file)
+{
+    fs::path p = fsPath(file);
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, error)); ++hops) {
+        const fs::path next = fs::read_symlink(p, error);
+        if (error)
+            break;
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return QString::fromStdString(p.string());
+}
+
 } // namespace
 
-void writeBytesAtomic(const QString& file, const QByteArray& bytes)
+void writeBytesAtomic(const QString& path, const QByteArray& bytes)
 {
     // Not QSaveFile: a failed replace must keep the temporary file, and the replace needs the
     // delete-then-rename and copy fallbacks for targets another program holds.
+    const QString file = linkTarget(path);
     const fs::path target = fsPath(file);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path());
@@ -85,6 +101,10 @@ void writeBytesAtomic(const QString& file, const QByteArray& bytes)
                          + QUuid::createUuid().toString(QUuid::Id128).left(kTempDigits)
                          + QLatin1String(kTempSuffix.data(), qsizetype(kTempSuffix.size()));
     writeFileFlushed(temp, bytes);
+    // The new file is as private as the one it replaces (a 0600 file stays 0600).
+    std::error_code error;
+    if (fs::exists(target, error))
+        platform::copyModeAndOwner(file, temp);
     replaceFile(temp, file);
 }
 

@@ -17,6 +17,8 @@ std::filesystem::path fsPath(const QString& path);
 // another process.
 inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
+// A save through a symbolic link writes the link's target; a file that existed keeps its
+// permissions (and its owner where the process may set it).
 void writeBytesAtomic(const QString& file, const QByteArray& bytes);
 void writeStringAtomic(const QString& file, const QString& text);
 

@@ -37,6 +37,9 @@ void writeFileSynced(const QString& file, const QByteArray& bytes);
 QByteArray readWholeFile(const QString& file);
 // Flushes a folder's entry table so that a rename in it survives a power loss; best effort.
 void syncDirectory(const QString& folder);
+// Gives file the permission bits of model and, where this process may, its owner and group, so
+// that a file saved anew is as private as the one it replaces; best effort.
+void copyModeAndOwner(const QString& model, const QString& file);
 
 // Processes.
 // True when the program runs with administrator rights (root here).

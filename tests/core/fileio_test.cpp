@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orvel;
 using orvel::test::TempDir;
 
@@ -102,4 +105,55 @@ TEST(AtomicWrite, AFailedReplacesTemporaryFileGoesWithALaterWriteOnceOld)
     EXPECT_EQ(dir.read(QStringLiteral("settings.json")), QByteArray("v3"));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("settings.json.*.tmp")}),
               QStringList{temps[1]});
+}
+
+// A save keeps what the file was: its permissions, its owner where the process may set it, and
+// a symbolic link stays a link to the file that gets the new content.
+TEST(AtomicWrite, ASaveKeepsPermissionsOwnerAndLinks)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        const char* name;
+        QFileDevice::Permissions permissions;
+    };
+    const Case cases[] = {
+        {"private", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        {"group reads", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(QString::fromUtf8(c.name) + ".txt");
+        writeBytesAtomic(file, "old");
+        ASSERT_TRUE(QFile::setPermissions(file, c.permissions));
+        writeBytesAtomic(file, "new");
+        EXPECT_EQ(readFileBytes(file), "new");
+        // Owner, group and others; the "user" bits describe this process.
+        EXPECT_EQ(QFile::permissions(file) & 0x7077, c.permissions & 0x7077);
+    }
+
+    // Through a link, a chain of links, and a link whose file is not there yet.
+    dir.write("real/lettre.txt", "old");
+    ASSERT_TRUE(QFile::link(dir.file("real/lettre.txt"), dir.file("lien.txt")));
+    ASSERT_TRUE(QFile::link(dir.file("lien.txt"), dir.file("lien2.txt")));
+    ASSERT_TRUE(QFile::link("real/nouveau.txt", dir.file("relatif.txt")));
+    writeBytesAtomic(dir.file("lien2.txt"), "new");
+    EXPECT_TRUE(QFileInfo(dir.file("lien.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.file("lien2.txt")).isSymLink());
+    EXPECT_EQ(readFileBytes(dir.file("real/lettre.txt")), "new");
+    writeBytesAtomic(dir.file("relatif.txt"), "created");
+    EXPECT_TRUE(QFileInfo(dir.file("relatif.txt")).isSymLink());
+    EXPECT_EQ(readFileBytes(dir.file("real/nouveau.txt")), "created");
+
+    // The owner, where this process may give files away (root, as in CI).
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: the owner cannot be checked";
+    const QString owned = dir.file("owned.txt");
+    writeBytesAtomic(owned, "old");
+    ASSERT_EQ(::chown(owned.toUtf8().constData(), 65534, 65534), 0);
+    writeBytesAtomic(owned, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(owned.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }

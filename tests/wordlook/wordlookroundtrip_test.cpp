@@ -1044,8 +1044,14 @@ TEST_F(WordLook, NotesStayRealNotesThroughOpenTypeAndSave)
     shotShowing(QStringLiteral("footnotes-in-page"), [](const QImage& image) {
         return pixelsNear(image, qRgb(0x94, 0xA3, 0xB8)) > 300;
     });
-    // Back in the text, where the key press of the save goes.
+    // Back in the text, where the key press of the save goes. The key travels apart from the
+    // page's scripts: wait until the note has closed, or the save's key press could land on the
+    // selected note.
     QTest::keyClick(proxy ? proxy : bridge().view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([] {
+        return evaluate(QStringLiteral("document.querySelector('.ov-footnote-box') === null"))
+            .toBool();
+    }, 10000)) << "the note did not close";
 
     const QByteArray saved = typeAndSave(doc, QStringLiteral("notes"));
     EXPECT_EQ(docxNotes(saved, "footnote"), footnotes);

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -107,6 +108,19 @@ void syncDirectory(const QString& folder)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+void copyModeAndOwner(const QString& model, const QString& file)
+{
+    struct stat st {};
+    const std::string from = model.toStdString();
+    const std::string to = file.toStdString();
+    if (::stat(from.c_str(), &st) != 0)
+        return;
+    // The owner first: a change of owner may clear the set-id bits that chmod then restores.
+    if (::chown(to.c_str(), st.st_uid, st.st_gid) != 0)
+        (void)::chown(to.c_str(), uid_t(-1), st.st_gid);
+    (void)::chmod(to.c_str(), st.st_mode & 07777);
 }
 
 bool isPrivileged()
