@@ -349,6 +349,26 @@ void AppController::zoomPageWidth()
     setZoom(pageWidthZoom(m_viewportWidth, m_doc->page().widthMm()));
 }
 
+QCoro::Task<void> AppController::chooseZoom()
+{
+    if (!m_decisions->canAsk())
+        co_return;
+    // The dialog may outlive the controller (the window closing under it).
+    const std::shared_ptr<UserDecisions> decisions = m_decisions;
+    QPointer<AppController> self = this;
+    const std::optional<double> chosen = co_await decisions->askZoom(settings().zoom);
+    if (chosen && self)
+        self->setZoom(*chosen);
+}
+
+QCoro::Task<void> AppController::showStatistics()
+{
+    if (!m_decisions->canAsk())
+        co_return;
+    const std::shared_ptr<UserDecisions> decisions = m_decisions;
+    co_await decisions->showStatistics(m_bridge->stats());
+}
+
 void AppController::openBackstage(BackstagePage page)
 {
     setFind(std::nullopt);

@@ -95,6 +95,10 @@ public:
     void setReadingMode(bool on);
     void toggleRibbon();
     void zoomPageWidth();
+    // The zoom dialog from the current zoom; a chosen factor goes to setZoom.
+    QCoro::Task<void> chooseZoom();
+    // The statistics dialog with the figures the page reported last.
+    QCoro::Task<void> showStatistics();
     static double pageWidthZoom(double viewportWidth, double pageWidthMm);
 
     void openBackstage(BackstagePage page = BackstagePage::home);

@@ -616,12 +616,32 @@ QCoro::Task<bool> DocumentController::confirmDiscardFlow()
 
 QCoro::Task<void> DocumentController::applyPage(PageSetup page)
 {
+    // A new paper or orientation can leave the old margins no room: the page and the saved
+    // file must agree on margins that fit.
+    const PageSetup fitted = page.withinLimits();
+    if (!(fitted == page)) {
+        emit notified(orvel::tr(
+            QStringLiteral("Les marges ont été réduites pour garder une zone de texte d'au "
+                           "moins 3 cm."),
+            QStringLiteral("The margins were reduced to keep a text area of at least 3 cm.")));
+        page = fitted;
+    }
     if (page == m_page)
         co_return;
     m_page = page;
     co_await m_life(m_app.bridge().applyPageSetup(page));
     m_app.bridge().setDirty(true);
     emit changed();
+}
+
+QCoro::Task<void> DocumentController::customMargins()
+{
+    UserDecisions& ask = decisions();
+    if (!ask.canAsk())
+        co_return;
+    const std::optional<PageSetup> chosen = co_await m_life(ask.askMargins(m_page));
+    if (chosen)
+        co_await applyPage(*chosen);
 }
 
 bool DocumentController::isWorkingFile(const QString& path)

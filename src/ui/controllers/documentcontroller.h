@@ -61,7 +61,10 @@ public:
     QCoro::Task<void> printPreview();
     QCoro::Task<void> closeDocument();
     QCoro::Task<bool> confirmDiscard();
+    // Margins that would leave a text area under 3 cm are scaled down to fit first, and said.
     QCoro::Task<void> applyPage(PageSetup page);
+    // The custom margins dialog over the current page setup; its answer goes to applyPage.
+    QCoro::Task<void> customMargins();
     // A new, unsaved document from a template, titled after it ("vierge" stays untitled).
     QCoro::Task<void> newFromTemplate(QString templateId);
     // Offers the documents an interrupted session left; a restored one becomes the open,
@@ -82,6 +85,8 @@ public:
 
 signals:
     void changed();
+    // A short message for the user (a snack bar), about something done for them.
+    void notified(const QString& text);
 
 private:
     // The flows themselves; the public operations run them inside the error guard.

@@ -64,4 +64,9 @@ QCoro::Task<void> NoDecisions::showStatistics(DocStats)
     co_return;
 }
 
+QCoro::Task<std::optional<PageSetup>> NoDecisions::askMargins(PageSetup)
+{
+    co_return std::nullopt;
+}
+
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "docformat.h"
 #include "docstats.h"
 #include "loadeddocument.h"
+#include "pagesetup.h"
 
 #include <QString>
 
@@ -81,6 +82,8 @@ public:
     virtual QCoro::Task<std::optional<double>> askZoom(double current) = 0;
     // The document's figures; completes when closed.
     virtual QCoro::Task<void> showStatistics(DocStats stats) = 0;
+    // The page setup with the margins and orientation the user chose; nothing when cancelled.
+    virtual QCoro::Task<std::optional<PageSetup>> askMargins(PageSetup page) = 0;
 };
 
 // Declines everything: the controllers of a window that installed no dialogs ask nothing.
@@ -108,6 +111,7 @@ public:
     QCoro::Task<RecoveryChoice> chooseRecovery(std::vector<AutosaveEntry>) override;
     QCoro::Task<std::optional<double>> askZoom(double) override;
     QCoro::Task<void> showStatistics(DocStats) override;
+    QCoro::Task<std::optional<PageSetup>> askMargins(PageSetup) override;
 };
 
 } // namespace orvel

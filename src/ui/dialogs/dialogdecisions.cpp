@@ -7,6 +7,7 @@
 #include "printpreview.h"
 #include "progresshandle.h"
 #include "standarddialogs.h"
+#include "marginsdialog.h"
 #include "viewdialogs.h"
 
 #include <QPrinter>
@@ -202,6 +203,14 @@ QCoro::Task<void> DialogDecisions::showStatistics(DocStats stats)
 {
     if (QWidget* host = context())
         co_await showStatsDialog(host, stats);
+}
+
+QCoro::Task<std::optional<PageSetup>> DialogDecisions::askMargins(PageSetup page)
+{
+    QWidget* host = context();
+    if (!host)
+        co_return std::nullopt;
+    co_return co_await showCustomMarginsDialog(host, page);
 }
 
 } // namespace orvel

@@ -35,6 +35,7 @@ public:
     QCoro::Task<RecoveryChoice> chooseRecovery(std::vector<AutosaveEntry> entries) override;
     QCoro::Task<std::optional<double>> askZoom(double current) override;
     QCoro::Task<void> showStatistics(DocStats stats) override;
+    QCoro::Task<std::optional<PageSetup>> askMargins(PageSetup page) override;
 
 private:
     QPointer<QWidget> m_host;

@@ -362,6 +362,39 @@ bool drawDialog(QPainter& p, Icon icon, const QColor& color)
     case Icon::clock:
         shapes = {circle(12, 12, 9), svgPath("M12 7v5l3 2")};
         break;
+    case Icon::margins:
+        shapes = {roundedRect(4, 3, 16, 18, 1.5), svgPath("M8 3v18M16 3v18M4 7h16M4 17h16")};
+        break;
+    case Icon::customMargins:
+        shapes = {roundedRect(4, 3, 16, 18, 1.5), svgPath("M8 7h8v10H8z"),
+                  svgPath("M12 1.5v3M12 19.5v3")};
+        break;
+    case Icon::paperSize:
+        shapes = {roundedRect(6, 6, 13, 15, 1.5), svgPath("M3 9V4.5A1.5 1.5 0 0 1 4.5 3H12"),
+                  svgPath("M9.5 10.5l6 6M15.5 12.5v4h-4")};
+        break;
+    case Icon::spelling:
+        shapes = {svgPath("M3 14l3.5-9 3.5 9M4.3 11h4.4"),
+                  svgPath("M12.5 5v9h2.7a2.25 2.25 0 0 0 0-4.5h-2.7M12.5 9.5h2.2a2.25 2.25 0 0 0 0-4.5h-2.2"),
+                  svgPath("M8 18.5l3 2.5 7-7")};
+        break;
+    case Icon::printPreview:
+        shapes = {svgPath("M7 8V3h10v5"), svgPath("M7 17H5a2 2 0 0 1-2-2v-5a2 2 0 0 1 2-2h14a2 2 0 0 1 2 2v1"),
+                  circle(15.5, 16.5, 3.2), svgPath("M17.8 18.8L21 22")};
+        break;
+    case Icon::pageWidth:
+        shapes = {roundedRect(6, 3, 12, 18, 1.5), svgPath("M2 12h20M4.5 9.5L2 12l2.5 2.5M19.5 9.5L22 12l-2.5 2.5")};
+        break;
+    case Icon::actualSize:
+        shapes = {roundedRect(3, 5, 18, 14, 2), svgPath("M7 10l1.5-1v6M12 10.5v.1M12 14v.1M15.5 10l1.5-1v6")};
+        break;
+    case Icon::ruler:
+        shapes = {svgPath("M3 15.5L15.5 3 21 8.5 8.5 21z"),
+                  svgPath("M7 11.5l2 2M10 8.5l1.5 1.5M13 5.5l2 2M16.5 16l-2-2")};
+        break;
+    case Icon::gridlines:
+        shapes = {roundedRect(3, 3, 18, 18, 2), svgPath("M9 3v18M15 3v18M3 9h18M3 15h18")};
+        break;
     default:
         return false;
     }

@@ -90,6 +90,16 @@ enum class Icon {
     caretUp,
     caretDown,
     globeLines,
+    // The Layout, Review and View tabs.
+    margins,
+    customMargins,
+    paperSize,
+    spelling,
+    printPreview,
+    pageWidth,
+    actualSize,
+    ruler,
+    gridlines,
     // Stays last: Icons::all() ends here.
     checkBold,
 };

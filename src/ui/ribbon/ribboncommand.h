@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QColor>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -32,9 +35,12 @@ private:
 };
 
 using StatePredicate = std::function<bool(const EditorState&)>;
+// Whether the application's state (settings, view mode) shows a command as on.
+using AppPredicate = std::function<bool(const AppController&)>;
 
-// A plain icon button, the same with its label after the icon, or a tall button.
-enum class RibbonLook { small, labelled, large };
+// A plain icon button, the same with its label after the icon, a tall button, or a check box
+// row.
+enum class RibbonLook { small, labelled, large, check };
 
 // The stroke colour of a command's icon. accent follows the theme's accent; slate is #334155
 // in the light theme and the icon colour on the dark surface, where slate is too dark.
@@ -49,6 +55,8 @@ struct RibbonCommand
     QString command{};
     // The string-table key of its tooltip (and label, for labelled and large looks).
     QString labelKey{};
+    // Stands in for labelKey where the label is the same in both languages ("Zoom…").
+    QString label{};
     Icon icon = Icon::none;
     // Shown in the tooltip only; the key binding itself belongs to the window.
     QString shortcut{};
@@ -59,6 +67,12 @@ struct RibbonCommand
     StatePredicate enabled{};
     RibbonLook look = RibbonLook::small;
     IconTint tint = IconTint::standard;
+    // A colour of its own, in place of the tint.
+    std::optional<QColor> iconColor{};
+    // The string-table key of a longer explanation in the tooltip.
+    QString hintKey{};
+    // Set for toggles of the application's state (a setting, the view mode).
+    AppPredicate shows{};
     // Run instead of sending a command (opening a panel of the window).
     std::function<void(AppController&)> application{};
 };

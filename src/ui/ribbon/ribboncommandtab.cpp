@@ -1,14 +1,18 @@
 #include "ribboncommandtab.h"
 
 #include "appcontroller.h"
+#include "checktoggle.h"
 #include "localization.h"
 #include "ovtheme.h"
 #include "ribbongroup.h"
 #include "ribbonlargebutton.h"
 #include "ribbonrows.h"
 #include "ribbonsmallbutton.h"
+#include "settingsservice.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -36,6 +40,30 @@ void RibbonCommandTab::build()
     row->addStretch(1);
     connect(&m_app.bridge(), &EditorBridge::stateChanged, this, &RibbonCommandTab::setState);
     setState(m_app.bridge().state());
+    const bool followsApp = std::any_of(m_table.commands.begin(), m_table.commands.end(),
+                                        [](const RibbonCommand& c) { return bool(c.shows); });
+    if (followsApp) {
+        if (SettingsService::isInitialized())
+            connect(&SettingsService::instance(), &SettingsService::changed, this,
+                    &RibbonCommandTab::refreshApplicationState);
+        connect(&m_app, &AppController::readingModeChanged, this,
+                &RibbonCommandTab::refreshApplicationState);
+    }
+}
+
+void RibbonCommandTab::refreshApplicationState()
+{
+    for (const RibbonCommand& command : m_table.commands) {
+        if (!command.shows)
+            continue;
+        const bool on = command.shows(m_app);
+        if (RibbonLargeButton* large = largeButton(command.id))
+            large->setActive(on);
+        else if (CheckToggle* check = checkToggle(command.id))
+            check->setTicked(on);
+        else if (RibbonSmallButton* small = button(command.id))
+            small->setActive(on);
+    }
 }
 
 QWidget* RibbonCommandTab::createGroup(const RibbonGroupLayout& group)
@@ -64,16 +92,31 @@ QWidget* RibbonCommandTab::createGroup(const RibbonGroupLayout& group)
 
 QWidget* RibbonCommandTab::createCommand(const RibbonCommand& command)
 {
-    const QString text = S::current().text(command.labelKey);
-    const std::optional<QColor> tint = tintColor(command.tint);
+    const S s = S::current();
+    const QString text = command.label.isEmpty() ? s.text(command.labelKey) : command.label;
+    const std::optional<QColor> tint =
+        command.iconColor ? command.iconColor : tintColor(command.tint);
     auto action = [this, &command] { run(command); };
+    const bool on = command.shows && command.shows(m_app);
     if (command.look == RibbonLook::large) {
-        return new RibbonLargeButton({.icon = command.icon,
-                                      .label = text,
-                                      .action = action,
-                                      .iconColor = tint,
-                                      .shortcut = command.shortcut},
-                                     this);
+        auto* large = new RibbonLargeButton(
+            {.icon = command.icon,
+             .label = text,
+             .action = action,
+             .iconColor = tint,
+             .shortcut = command.shortcut,
+             .hint = command.hintKey.isEmpty() ? QString() : s.text(command.hintKey),
+             .active = on},
+            this);
+        large->setObjectName(command.id);
+        m_large.insert(command.id, large);
+        return large;
+    }
+    if (command.look == RibbonLook::check) {
+        auto* check = new CheckToggle(text, command.icon, on, action, this);
+        check->setObjectName(command.id);
+        m_checks.insert(command.id, check);
+        return check;
     }
     RibbonSmallButton::Options options{.icon = command.icon,
                                        .tooltip = text,
@@ -109,6 +152,16 @@ RibbonSmallButton* RibbonCommandTab::registerButton(const QString& id, RibbonSma
 RibbonSmallButton* RibbonCommandTab::button(const QString& id) const
 {
     return m_buttons.value(id, nullptr);
+}
+
+RibbonLargeButton* RibbonCommandTab::largeButton(const QString& id) const
+{
+    return m_large.value(id, nullptr);
+}
+
+CheckToggle* RibbonCommandTab::checkToggle(const QString& id) const
+{
+    return m_checks.value(id, nullptr);
 }
 
 std::optional<QColor> RibbonCommandTab::tintColor(IconTint tint) const

@@ -11,6 +11,8 @@
 namespace orvel {
 
 class AppController;
+class CheckToggle;
+class RibbonLargeButton;
 class RibbonSmallButton;
 
 // A ribbon tab built from its command table: one button per command row, the custom controls
@@ -32,6 +34,12 @@ public:
     // The small button of a command row (or one a custom control registered), nullptr for an
     // unknown id.
     RibbonSmallButton* button(const QString& id) const;
+    // The tall button or check row of a command, nullptr for an unknown id.
+    RibbonLargeButton* largeButton(const QString& id) const;
+    CheckToggle* checkToggle(const QString& id) const;
+
+    // Shows the application's state (settings, view mode) in the commands that follow it.
+    void refreshApplicationState();
 
 protected:
     // Builds the groups and follows the editor state; called once by the subclass's constructor.
@@ -56,6 +64,8 @@ private:
     const RibbonTabTable& m_table;
     EditorState m_state;
     QMap<QString, RibbonSmallButton*> m_buttons;
+    QMap<QString, RibbonLargeButton*> m_large;
+    QMap<QString, CheckToggle*> m_checks;
 };
 
 } // namespace orvel

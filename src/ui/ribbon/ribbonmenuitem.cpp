@@ -51,8 +51,10 @@ QSize RibbonMenuItem::sizeHint() const
     int h = std::max(fm.height() + 12, 32);
     if (!m_options.subtitle.isEmpty()) {
         const QFontMetrics sm(subtitleFont());
-        w = std::max(w, kSidePad * 3 + kMarkColumn + sm.horizontalAdvance(m_options.subtitle));
-        h = fm.height() + sm.height() + 12;
+        const QStringList lines = m_options.subtitle.split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            w = std::max(w, kSidePad * 3 + kMarkColumn + sm.horizontalAdvance(line));
+        h = fm.height() + int(lines.size()) * sm.height() + 12;
     }
     return {w, h};
 }
@@ -85,14 +87,18 @@ void RibbonMenuItem::paintContent(QPainter& p, const QRectF& rect)
         return;
     }
     const QFontMetrics sm(subtitleFont());
-    const double top = (rect.height() - fm.height() - sm.height()) / 2;
+    const QStringList lines = m_options.subtitle.split(QLatin1Char('\n'));
+    const double top = (rect.height() - fm.height() - lines.size() * sm.height()) / 2;
     p.drawText(QRectF(x, top, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(m_options.label, Qt::ElideRight, int(textWidth)));
     p.setFont(subtitleFont());
     p.setPen(pal.textMuted);
-    p.drawText(QRectF(x, top + fm.height(), textWidth, sm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               sm.elidedText(m_options.subtitle, Qt::ElideRight, int(textWidth)));
+    double y = top + fm.height();
+    for (const QString& line : lines) {
+        p.drawText(QRectF(x, y, textWidth, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   sm.elidedText(line, Qt::ElideRight, int(textWidth)));
+        y += sm.height();
+    }
 }
 
 RibbonMenuHeader::RibbonMenuHeader(const QString& title, QWidget* parent)

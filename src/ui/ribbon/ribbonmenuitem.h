@@ -27,6 +27,7 @@ public:
         IconPainter leading{};
         int leadingWidth = 0;
         bool mark = false;
+        // May hold line breaks.
         QString subtitle{};
         std::optional<QFont> labelFont{};
     };

@@ -10,6 +10,7 @@
 #include "quickbars.h"
 #include "ribbon.h"
 #include "settingsservice.h"
+#include "snackbar.h"
 #include "statusbar.h"
 #include "titlebar.h"
 
@@ -203,6 +204,8 @@ EditorArea::EditorArea(AppController& app, QWidget* parent)
     layout->addWidget(m_noticeBar);
     connect(m_noticeBar, &NoticeBar::closed, this, [this] { m_app.doc().dismissNotice(); });
     connect(&app.doc(), &DocumentController::changed, this, &EditorArea::updateNotice);
+    connect(&app.doc(), &DocumentController::notified, this,
+            [this](const QString& text) { SnackBar::showMessage(this, text); });
     if (QWebEngineView* view = app.bridge().view()) {
         view->setParent(this);
         layout->addWidget(view);

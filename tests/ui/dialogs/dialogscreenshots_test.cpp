@@ -1,4 +1,5 @@
 #include "dialogtesting.h"
+#include "marginsdialog.h"
 #include "ovtheme.h"
 #include "progresshandle.h"
 #include "standarddialogs.h"
@@ -98,6 +99,12 @@ TEST_F(DialogScreenshots, LightAndDark)
             stats.pages = 41;
             co_await showStatsDialog(context(), stats);
         }, QStringLiteral("statsDialog"), QStringLiteral("dialog-stats-") + theme, "close");
+        capture([&]() -> QCoro::Task<void> {
+            PageSetup page;
+            page.marginLeftMm = 19.1;
+            page.marginRightMm = 19.1;
+            co_await showCustomMarginsDialog(context(), page);
+        }, QStringLiteral("marginsDialog"), QStringLiteral("margins-dialog-") + theme, "apply");
     }
 }
 
