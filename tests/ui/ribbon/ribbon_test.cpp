@@ -249,7 +249,7 @@ TEST(RibbonWithoutSettings, ReportsTheMissingSettingsService)
 TEST_F(RibbonTest, TransitionsSettleWithoutLeftovers)
 {
     // Switching tabs fades the new content in while it rises into place.
-    app->setRibbonTab(RibbonTabId::layout);
+    app->setRibbonTab(RibbonTabId::insert);
     QWidget* content = ribbon->body()->content();
     ASSERT_TRUE(qobject_cast<PlaceholderTab*>(content));
     EXPECT_TRUE(content->graphicsEffect());

@@ -2,6 +2,9 @@
 #include "documentservice.h"
 #include "findpanel.h"
 #include "hometab.h"
+#include "layouttab.h"
+#include "ribbonlargebutton.h"
+#include "ribbonmenuitem.h"
 #include "mainshell.h"
 #include "noticebar.h"
 #include "orvelformat.h"
@@ -177,6 +180,76 @@ TEST_F(MainShellTest, OpensTheCommandLineDocumentTypesSavesAndReopens)
     ASSERT_TRUE(waitUntil([&] { return opened->done; }, 20000));
     EXPECT_TRUE(pageHtml(app).contains("Salut"));
     EXPECT_EQ(shell->titleBar()->text(), QString("Lettre  —  ORVEL WORD"));
+}
+
+// The width and height the page gives its sheets, in CSS pixels.
+static QSizeF sheetSize(AppController& app)
+{
+    auto size = std::make_shared<QSizeF>();
+    app.bridge().view()->page()->runJavaScript(
+        QStringLiteral("(() => { const s = getComputedStyle(document.querySelector('.ov-desk'));"
+                       " return [parseFloat(s.getPropertyValue('--ov-page-w')),"
+                       " parseFloat(s.getPropertyValue('--ov-page-h'))]; })()"),
+        [size](const QVariant& v) {
+            const QVariantList l = v.toList();
+            if (l.size() == 2)
+                *size = QSizeF(l[0].toDouble(), l[1].toDouble());
+        });
+    waitUntil([&] { return !size->isEmpty(); }, 10000);
+    return *size;
+}
+
+TEST_F(MainShellTest, TheLayoutTabTurnsTheSheetsAndAPresetSurvivesAWordSave)
+{
+    // A Word document to start from, saved where the window can save it again.
+    const QString docx = dir.file("Mise en page.docx");
+    DocumentService::instance().save(QStringLiteral("<p>Bonjour</p>"),
+                                     QStringLiteral("<p>Bonjour</p>"), DocFormat::docx,
+                                     [](const QString&) {}, PageSetup{}, docx,
+                                     QStringLiteral("Bonjour"));
+    MainShell* shell = startShell(docx);
+    AppController& app = shell->controller();
+    ASSERT_EQ(app.doc().path(), docx);
+    const QSizeF portrait = sheetSize(app);
+    ASSERT_GT(portrait.height(), portrait.width());
+
+    app.setRibbonTab(RibbonTabId::layout);
+    auto* layout = shell->ribbon()->findChild<LayoutTab*>();
+    ASSERT_NE(layout, nullptr);
+    QTest::mouseClick(layout->landscapeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        const QSizeF s = sheetSize(app);
+        return s.width() > s.height();
+    }));
+    EXPECT_NEAR(sheetSize(app).width(), portrait.height(), 0.5);
+    EXPECT_TRUE(layout->landscapeButton()->isActive());
+
+    layout->marginsMenu()->open();
+    auto* wide = layout->marginsMenu()->popup()->findChild<RibbonMenuItem*>("margins:wide");
+    ASSERT_NE(wide, nullptr);
+    QTest::mouseClick(wide, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return app.doc().page().marginLeftMm == 50.8; }));
+
+    auto saved = start(app.doc().save(false));
+    ASSERT_TRUE(waitUntil([&] { return saved->done; }, 60000));
+    ASSERT_FALSE(app.doc().isDirty());
+    const PageSetup reread = DocumentService::instance().open(docx, [](const QString&) {}).pageSetup;
+    EXPECT_EQ(reread.orientation, PageOrientation::landscape);
+    EXPECT_EQ(reread.paper, PaperSize::a4);
+    EXPECT_NEAR(reread.marginLeftMm, 50.8, 0.1);
+    EXPECT_NEAR(reread.marginRightMm, 50.8, 0.1);
+    EXPECT_NEAR(reread.marginTopMm, 25.4, 0.1);
+
+    // Reopened in the window: the tab shows what the file holds.
+    auto closed = startVoid(app.doc().closeDocument());
+    ASSERT_TRUE(waitUntil([&] { return closed->done; }));
+    EXPECT_TRUE(layout->portraitButton()->isActive());
+    auto opened = startVoid(app.doc().open(docx));
+    ASSERT_TRUE(waitUntil([&] { return opened->done; }, 60000));
+    EXPECT_TRUE(layout->landscapeButton()->isActive());
+    layout->marginsMenu()->open();
+    EXPECT_TRUE(layout->marginsMenu()->popup()->findChild<RibbonMenuItem*>("margins:wide")->isMarked());
+    layout->marginsMenu()->close();
 }
 
 TEST_F(MainShellTest, ABoldClickMakesTheNextTypedTextBold)
