@@ -1,6 +1,6 @@
 // Spell checking as the user sees it: the real page in the web engine, with the dictionaries built
 // beside the program. Chromium tells the page nothing about the words it marks, so the tests read
-// the red wavy underlines from a picture of the view, under each word's box as the page lays it out.
+// the red wavy underlines from a picture of the view, under each word's box in the page's layout.
 #include "bridgetestsupport.h"
 #include "editorpage.h"
 
@@ -113,7 +113,7 @@ protected:
         EXPECT_TRUE(finish(m_bridge->exec(name, args)).done) << name.toStdString();
     }
 
-    // A document in the given language with spelling on, the caret in it as after a click.
+    // A document in the given language, with spelling on.
     void open(const char* lang, const QString& html)
     {
         exec(QStringLiteral("setLanguage"), Json{{"lang", lang}});
@@ -143,8 +143,8 @@ protected:
       const r = document.createRange();
       r.setStart(n, m.index);
       r.setEnd(n, m.index + m[0].length);
-      out.push({ text: m[0], boxes: [...r.getClientRects()].map(
-        (b) => [Math.round(b.left), Math.round(b.top), Math.round(b.right), Math.round(b.bottom)]) });
+      const boxes = [...r.getClientRects()].map((b) => [b.left, b.top, b.right, b.bottom]);
+      out.push({ text: m[0], boxes: boxes.map((c) => c.map(Math.round)) });
     }
   }
   return JSON.stringify(out);
@@ -182,7 +182,7 @@ protected:
 
     // The checker runs in the background: waits until every expected word is marked, then
     // gives all the marked words.
-    QStringList underlinedOnce(const QStringList& expected)
+    QStringList underlinedWhenMarked(const QStringList& expected)
     {
         QStringList marked;
         test::waitUntil(
@@ -195,7 +195,8 @@ protected:
         return marked;
     }
 
-    bool noRedUntilDeadline()
+    // Waits until no red is left anywhere in the view.
+    bool underlinesGone()
     {
         return test::waitUntil(
             [&] {
@@ -217,38 +218,40 @@ TEST_F(SpellingTest, FrenchDocumentMarksOnlyTheMisspeltWords)
     // The checker goes through the text in order: once the last word is marked, all was read.
     open("fr", QString::fromUtf8(kFrenchText) + QStringLiteral("<p>fôte</p>"));
     QWidget* keys = keyTarget();
-    EXPECT_EQ(underlinedOnce({QStringLiteral("fôte")}), QStringList({QStringLiteral("fôte")}));
+    const QStringList last = {QStringLiteral("fôte")};
+    EXPECT_EQ(underlinedWhenMarked(last), last);
 
     // Without the last paragraph: nothing underlined at all.
     QTest::keyClick(keys, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(keys, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClick(keys, Qt::Key_Backspace);
     QTest::keyClick(keys, Qt::Key_Backspace);
-    EXPECT_TRUE(noRedUntilDeadline());
-    const QImage correct = test::shot(m_bridge->view(), QStringLiteral("spelling-french-correct"));
-    EXPECT_EQ(underlined(correct), QStringList());
+    EXPECT_TRUE(underlinesGone());
+    test::shot(m_bridge->view(), QStringLiteral("spelling-french-correct"));
 
     // Typed as a user would, at the end of the letter.
     type(keys, QStringLiteral(" Une fôte dans la maisson : helllo, recieve. "));
     const QStringList misspelt = {QStringLiteral("fôte"), QStringLiteral("maisson"),
                                   QStringLiteral("helllo"), QStringLiteral("recieve")};
-    EXPECT_EQ(underlinedOnce(misspelt), misspelt);
+    EXPECT_EQ(underlinedWhenMarked(misspelt), misspelt);
     test::shot(m_bridge->view(), QStringLiteral("spelling-french-misspelt"));
 
     // Spelling off takes every underline away; on again brings them back.
     exec(QStringLiteral("setSpellcheck"), Json{{"on", false}});
-    EXPECT_TRUE(noRedUntilDeadline());
+    EXPECT_TRUE(underlinesGone());
     exec(QStringLiteral("setSpellcheck"), Json{{"on", true}});
-    EXPECT_EQ(underlinedOnce(misspelt), misspelt);
+    EXPECT_EQ(underlinedWhenMarked(misspelt), misspelt);
 }
 
+// Suffixed English words were marked ("organised", "travelled", "fourteenth"): the conversion
+// lost the English dictionary's suffix rules.
 TEST_F(SpellingTest, EnglishDocumentMarksOnlyTheMisspeltWords)
 {
     open("en", QString::fromUtf8(kEnglishText)
                    + QStringLiteral("<p>I did not recieve it, helllo.</p>"));
     keyTarget();
     const QStringList misspelt = {QStringLiteral("recieve"), QStringLiteral("helllo")};
-    EXPECT_EQ(underlinedOnce(misspelt), misspelt);
+    EXPECT_EQ(underlinedWhenMarked(misspelt), misspelt);
     test::shot(m_bridge->view(), QStringLiteral("spelling-english"));
 }
 
@@ -281,9 +284,12 @@ TEST(SpellingDictionaries, AreFoundBesideTheProgram)
         child.start(program, {QStringLiteral("--gtest_filter=SpellingTest.English*")});
         ASSERT_TRUE(child.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode() == 0, withDictionaries) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("SpellingTest.EnglishDocument")))
-            << output.toStdString();
+        // Ran to its end either way: passed, or failed for want of underlines.
+        const QString outcome = withDictionaries
+                                    ? QStringLiteral("[       OK ] SpellingTest.English")
+                                    : QStringLiteral("[  FAILED  ] SpellingTest.English");
+        EXPECT_TRUE(output.contains(outcome)) << output.toStdString();
+        EXPECT_EQ(child.exitCode() == 0, withDictionaries);
     }
 }
 
