@@ -103,7 +103,9 @@ void EditorBridge::createView()
     } else {
         m_profile = new QWebEngineProfile(this);
     }
-    // Dictionaries fr.bdic and en-GB.bdic sit in qtwebengine_dictionaries beside the program.
+    // Dictionaries fr.bdic and en-GB.bdic sit in qtwebengine_dictionaries beside the program,
+    // where the web engine looks by itself. Both are used at once whatever the document's
+    // language (Chromium ignores the page's lang): a word either accepts is not marked.
     m_profile->setSpellCheckLanguages({QStringLiteral("fr"), QStringLiteral("en-GB")});
     m_profile->setSpellCheckEnabled(true);
 
