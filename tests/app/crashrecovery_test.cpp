@@ -103,8 +103,8 @@ protected:
         return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
     }
 
-    // A visible window with that exact title and at least that width (the splash screen
-    // carries the program's name too), waiting for it.
+    // A visible window whose whole title matches the pattern and at least that width (the
+    // splash screen carries the program's name too), waiting for it.
     QString window(const QString& title, int minWidth = 0, int timeoutMs = 60000)
     {
         QString found;
@@ -178,14 +178,15 @@ TEST_F(CrashRecovery, AKilledSessionsTypedTextComesBack)
 {
     const QString typed = QStringLiteral("Devoir tape juste avant la panne");
     startProgram(first);
-    const QString main = window(QStringLiteral("ORVEL WORD"), 1000);
+    // The main window's title carries the document's title: "Document sans titre — ORVEL WORD".
+    const QString main = window(QStringLiteral(".*ORVEL WORD"), 1000);
     ASSERT_FALSE(main.isEmpty()) << "the main window never showed";
     // Click into the sheet and type; the page may still be starting, so try again if nothing
     // reached it.
     bool kept = false;
     for (int attempt = 0; attempt < 4 && !kept; ++attempt) {
         // The window may be created anew while it is set up: look it up each time.
-        const QString target = window(QStringLiteral("ORVEL WORD"), 1000);
+        const QString target = window(QStringLiteral(".*ORVEL WORD"), 1000);
         xdotool({"mousemove", "--window", target, "500", "380", "click", "1"});
         xdotool({"type", "--delay", "30", typed});
         kept = aSnapshotHolds(typed, 8000);

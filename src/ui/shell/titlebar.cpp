@@ -308,6 +308,7 @@ void TitleArea::mouseDoubleClickEvent(QMouseEvent* event)
 TitleBar::TitleBar(AppController& app, QWidget* window, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
+    , m_window(window)
     , m_title(new TitleArea(window, this))
     , m_buttons(new WindowButtons(window, this))
 {
@@ -341,6 +342,11 @@ QString TitleBar::titleText(const QString& title, bool dirty)
            + QStringLiteral("  —  ORVEL WORD");
 }
 
+QString TitleBar::windowTitle(const QString& title, bool dirty)
+{
+    return title + (dirty ? QStringLiteral(" •") : QString()) + QStringLiteral(" — ORVEL WORD");
+}
+
 QString TitleBar::text() const
 {
     return m_title->text();
@@ -349,6 +355,9 @@ QString TitleBar::text() const
 void TitleBar::rebuild()
 {
     m_title->setText(titleText(m_app.doc().title(), m_app.doc().isDirty()));
+    // The taskbar and the window switcher tell several open documents apart by it.
+    if (m_window && m_window->isWindow())
+        m_window->setWindowTitle(windowTitle(m_app.doc().title(), m_app.doc().isDirty()));
     m_buttons->retranslate();
     update();
 }

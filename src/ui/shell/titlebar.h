@@ -117,6 +117,8 @@ public:
 
     // title, " •" while dirty, then "  —  ORVEL WORD".
     static QString titleText(const QString& title, bool dirty);
+    // The same for the window's own title (taskbar, window switcher): "Lettre • — ORVEL WORD".
+    static QString windowTitle(const QString& title, bool dirty);
     // The application logo from the assets folder, a drawn stand-in when it is missing.
     static QPixmap logo(int size, qreal dpr = 1.0);
 
@@ -130,6 +132,7 @@ protected:
 
 private:
     AppController& m_app;
+    QPointer<QWidget> m_window;
     TitleArea* m_title;
     WindowButtons* m_buttons;
 };

@@ -155,11 +155,14 @@ TEST_F(MainShellTest, OpensTheCommandLineDocumentTypesSavesAndReopens)
     ASSERT_EQ(app.status(), EditorStatus::ready);
     EXPECT_EQ(app.doc().path(), path);
     EXPECT_EQ(shell->titleBar()->text(), QString("Lettre  —  ORVEL WORD"));
+    // The window's own title, which the taskbar shows, follows the drawn one.
+    EXPECT_EQ(window->windowTitle(), QString("Lettre — ORVEL WORD"));
 
     typeInPage(shell, "Salut");
     ASSERT_TRUE(waitUntil([&] { return app.doc().isDirty(); }));
     ASSERT_TRUE(waitUntil([&] { return shell->titleBar()->text().startsWith("Lettre •"); }))
         << shell->titleBar()->text().toStdString();
+    EXPECT_EQ(window->windowTitle(), QString("Lettre • — ORVEL WORD"));
 
     // Ctrl+S pressed inside the page comes back as the page's "shortcut" message.
     QWebEngineView* view = shell->controller().bridge().view();
