@@ -37,6 +37,8 @@ export class EditorApp {
   private spellcheck = false;
   private lang = 'fr';
   private dirty = false;
+  // The page setup record the program set last (see followPageRecord).
+  private pageRecord: string | null = null;
   private lastState = '';
   private lastStats = '';
   private statsTimer: number | undefined;
@@ -66,6 +68,7 @@ export class EditorApp {
       enablePasteRules: true,
     });
     this.editor.on('transaction', ({ transaction }) => {
+      if (transaction.docChanged) this.followPageRecord(transaction.doc.attrs.ovPage);
       if (transaction.docChanged && !transaction.getMeta('ovLoad')) this.markDirty();
       this.postState();
       if (transaction.docChanged) this.scheduleStats();
@@ -155,6 +158,22 @@ export class EditorApp {
 
   private flushLayoutWaiters(): void {
     for (const w of this.layoutWaiters.splice(0)) w();
+  }
+
+  // A record other than the one the program set last came back through undo or redo: the
+  // sheets take that page setup again and the program is told.
+  private followPageRecord(record: unknown): void {
+    if (typeof record !== 'string' || record === this.pageRecord) return;
+    this.pageRecord = record;
+    let parsed: { page?: Args; hf?: Args; setup?: unknown };
+    try {
+      parsed = JSON.parse(record) as typeof parsed;
+    } catch {
+      return;
+    }
+    if (parsed.page) this.exec('setPage', parsed.page);
+    if (parsed.hf) this.exec('setHeaderFooter', parsed.hf);
+    if (parsed.setup !== undefined) post({ type: 'page', setup: JSON.stringify(parsed.setup) });
   }
 
   private markDirty(): void {
@@ -268,6 +287,13 @@ export class EditorApp {
       setPage: (_e, a) => {
         pv.setPage(normalizePage(a));
         this.paginator.invalidateAll();
+      },
+      pageRecord: (_e, a) => {
+        this.pageRecord = a.record;
+        const tr = this.editor.state.tr.setDocAttribute('ovPage', a.record);
+        // The setup a document opens with is where its history starts, not a step of it.
+        if (!a.undoable) tr.setMeta('addToHistory', false).setMeta('ovLoad', true);
+        this.editor.view.dispatch(tr);
       },
       setHeaderFooter: (_e, a) => pv.setHeaderFooter({
         header: a.header ?? '',

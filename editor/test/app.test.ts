@@ -98,4 +98,44 @@ describe('editor page protocol', () => {
     expect(app.pageView.zoom).toBe(5);
     expect((await ask('getHtml')).value).toBe('<p>a</p>');
   });
+
+  it('a page setup change is undone and redone with the edits around it', async () => {
+    const record = (w: number, top: number, header: string) => JSON.stringify({
+      page: { widthMm: w, heightMm: 297, marginTopMm: top, marginRightMm: 25, marginBottomMm: 25, marginLeftMm: 25 },
+      hf: { header, footer: '', pageNumbers: false },
+      setup: { paper: 'a4', marginTopMm: top, header },
+    });
+    const sheetWidth = () => document.querySelector<HTMLElement>('.ov-desk')!.style.getPropertyValue('--ov-page-w');
+    const pages = () => ofType('page').map((m) => JSON.parse(m.setup as string).marginTopMm as number);
+    await ask('setHtml', { html: '<p>a</p>' });
+    // The setup the document opens with is no step of its history and no change.
+    window.ov!.exec('markClean', {});
+    const dirtyBefore = ofType('dirty').length;
+    window.ov!.exec('pageRecord', { record: record(210, 25, 'Lettre'), undoable: false });
+    expect(ofType('dirty')).toHaveLength(dirtyBefore);
+    expect(last(ofType('state'))).toMatchObject({ canUndo: false });
+    app.editor.commands.setTextSelection(2);
+    app.editor.commands.insertContent('b');
+    // A change from the program: the view takes it from setPage, the record from pageRecord.
+    window.ov!.exec('setPage', { widthMm: 297, heightMm: 210, marginTopMm: 10, marginRightMm: 25, marginBottomMm: 25, marginLeftMm: 25 });
+    window.ov!.exec('pageRecord', { record: record(297, 10, 'Paysage'), undoable: true });
+    expect(ofType('page')).toHaveLength(0);
+    expect(sheetWidth()).toBe(`${297 * 96 / 25.4}px`);
+
+    window.ov!.exec('undo', {});
+    expect(pages()).toEqual([25]);
+    expect(sheetWidth()).toBe(`${210 * 96 / 25.4}px`);
+    expect(document.querySelector('.ov-header')!.textContent).toBe('Lettre');
+    expect((await ask('getHtml')).value).toBe('<p>ab</p>');
+    window.ov!.exec('undo', {});
+    expect((await ask('getHtml')).value).toBe('<p>a</p>');
+    expect(pages()).toEqual([25]);
+    window.ov!.exec('redo', {});
+    window.ov!.exec('redo', {});
+    expect(pages()).toEqual([25, 10]);
+    expect(sheetWidth()).toBe(`${297 * 96 / 25.4}px`);
+    expect(document.querySelector('.ov-header')!.textContent).toBe('Paysage');
+    // The record never reaches the document's HTML.
+    expect((await ask('getHtml')).value).toBe('<p>ab</p>');
+  });
 });

@@ -334,10 +334,18 @@ qsizetype EditorBridge::pendingPayloads() const
     return m_host ? m_host->pendingPayloads() : 0;
 }
 
-QCoro::Task<void> EditorBridge::applyPageSetup(const PageSetup& page)
+QCoro::Task<void> EditorBridge::applyPageSetup(const PageSetup& page, bool undoable)
 {
     co_await exec(QStringLiteral("setPage"), page.toPageArgs());
     co_await exec(QStringLiteral("setHeaderFooter"), page.toHeaderFooterArgs());
+    Json record = Json::object();
+    record["page"] = page.toPageArgs();
+    record["hf"] = page.toHeaderFooterArgs();
+    record["setup"] = page.toJson();
+    Json args = Json::object();
+    args["record"] = record.dump();
+    args["undoable"] = undoable;
+    co_await exec(QStringLiteral("pageRecord"), args);
 }
 
 QCoro::Task<void> EditorBridge::markClean()
@@ -452,6 +460,9 @@ void EditorBridge::handleObject(const Json& message)
     } else if (type == QLatin1String("openLink")) {
         if (message.contains("href") && message["href"].is_string())
             emit openLink(QString::fromStdString(message["href"].get<std::string>()));
+    } else if (type == QLatin1String("page")) {
+        if (message.contains("setup") && message["setup"].is_string())
+            emit pageRestored(QString::fromStdString(message["setup"].get<std::string>()));
     } else if (type == QLatin1String("log")) {
         diag(QStringLiteral("[éditeur %1] %2")
                        .arg(textForm(message, "level"), textForm(message, "message")));

@@ -105,7 +105,9 @@ public:
     QCoro::Task<QString> getExportHtml();
     QCoro::Task<QString> getText();
     QCoro::Task<void> setHtml(const QString& html);
-    QCoro::Task<void> applyPageSetup(const PageSetup& page);
+    // Lays the sheets out for the page setup and keeps its record in the document; an undoable
+    // change is a step of the page's undo history, which brings it back through pageRestored.
+    QCoro::Task<void> applyPageSetup(const PageSetup& page, bool undoable = false);
     QCoro::Task<void> markClean();
     QCoro::Task<void> focusEditor();
 
@@ -132,6 +134,8 @@ signals:
     void shortcut(const QString& key);
     void droppedFile(const orvel::DroppedFile& file);
     void openLink(const QString& href);
+    // An undo or redo in the page brought back that page setup (PageSetup JSON).
+    void pageRestored(const QString& setupJson);
 
 private:
     void createView();

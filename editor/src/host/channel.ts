@@ -13,6 +13,8 @@ export type HostMessage =
   | { type: 'shortcut'; key: ShortcutKey }
   | { type: 'dropFile'; name: string; base64: string }
   | { type: 'openLink'; href: string }
+  // An undo or redo brought back an earlier page setup: the program's own record of it.
+  | { type: 'page'; setup: string }
   | { type: 'log'; level: 'info' | 'warn' | 'error'; message: string };
 
 // The formatting at the caret. Optional keys are left out when there is nothing to say (no

@@ -115,6 +115,9 @@ export const PROTOCOL = {
       marginRightMm: optional(num), marginBottomMm: optional(num), marginLeftMm: optional(num),
     },
     setHeaderFooter: { header: optional(text), footer: optional(text), pageNumbers: optional(bool) },
+    // The page setup as one opaque record kept in the document, so that undo and redo bring it
+    // back: {"page": setPage's args, "hf": setHeaderFooter's, "setup": the program's own}.
+    pageRecord: { record: text, undoable: bool },
     setLanguage: { lang: text },
     setTheme: { dark: bool },
     setRuler: on,

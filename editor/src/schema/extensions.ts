@@ -1,4 +1,4 @@
-import type { AnyExtension } from '@tiptap/core';
+import { Extension, type AnyExtension } from '@tiptap/core';
 import Highlight from '@tiptap/extension-highlight';
 import Subscript from '@tiptap/extension-subscript';
 import Superscript from '@tiptap/extension-superscript';
@@ -29,6 +29,18 @@ const OvTextStyle = TextStyle.extend({
   },
 });
 
+// The document node keeps the page setup's record (never written to HTML), so that a page setup
+// change is a step of the undo history like any edit.
+export const PageRecord = Extension.create({
+  name: 'ovPageRecord',
+  addGlobalAttributes() {
+    return [{
+      types: ['doc'],
+      attributes: { ovPage: { default: null, rendered: false, parseHTML: () => null } },
+    }];
+  },
+});
+
 // The document vocabulary, without any view plugin: also used by the tests and by the HTML
 // conversions that run without an editor view.
 export function documentExtensions(): AnyExtension[] {
@@ -44,6 +56,7 @@ export function documentExtensions(): AnyExtension[] {
         isAllowedUri: (url: string) => SAFE_LINK.test(url.trim()),
       },
     }),
+    PageRecord,
     OvTextStyle,
     FontFamily,
     FontSize,

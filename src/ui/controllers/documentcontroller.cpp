@@ -63,9 +63,24 @@ DocumentController::DocumentController(AppController& app, QObject* parent)
             m_hasDocument = true;
         emit changed();
     });
+    connect(&app.bridge(), &EditorBridge::pageRestored, this, &DocumentController::restorePage);
 }
 
 DocumentController::~DocumentController() = default;
+
+void DocumentController::restorePage(const QString& setupJson)
+{
+    try {
+        const PageSetup page = PageSetup::fromJson(Json::parse(setupJson.toStdString()));
+        if (page == m_page)
+            return;
+        m_page = page;
+        emit changed();
+    } catch (const std::exception& e) {
+        diag(QStringLiteral("Mise en page rendue par l'éditeur illisible : %1")
+                 .arg(QString::fromUtf8(e.what())));
+    }
+}
 
 QString DocumentController::title() const
 {
@@ -629,7 +644,7 @@ QCoro::Task<void> DocumentController::applyPage(PageSetup page)
     if (page == m_page)
         co_return;
     m_page = page;
-    co_await m_life(m_app.bridge().applyPageSetup(page));
+    co_await m_life(m_app.bridge().applyPageSetup(page, true));
     m_app.bridge().setDirty(true);
     emit changed();
 }

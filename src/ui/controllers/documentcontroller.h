@@ -98,6 +98,8 @@ private:
     QCoro::Task<bool> saveAsChosenFlow(std::optional<QString> initialDirectory);
     QCoro::Task<void> announceExport(QString path);
     void becomeSavedAs(const SaveTarget& target);
+    // The page setup an undo or redo in the page brought back.
+    void restorePage(const QString& setupJson);
     QString saveFolder(const std::optional<QString>& initialDirectory) const;
     QCoro::Task<bool> exportFlow(std::optional<QString> initialDirectory);
     QCoro::Task<bool> printFlow();

@@ -15,6 +15,7 @@
 #include "testsupport.h"
 #include "uitesting.h"
 
+#include <QSignalSpy>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -406,6 +407,29 @@ TEST_F(DocumentControllerTest, TheSamePageAgainDoesNotMakeTheDocumentDirty)
     ASSERT_TRUE(waitUntil([&] { return other->done; }));
     EXPECT_TRUE(app->doc().isDirty());
     EXPECT_DOUBLE_EQ(app->doc().page().marginTopMm, 15);
+}
+
+TEST_F(DocumentControllerTest, UndoAndRedoInThePageBringThePageSetupBack)
+{
+    ASSERT_TRUE(openAndWait(writeOrvel("Annuler.orvel", "<p>x</p>")));
+    QSignalSpy changes(&app->doc(), &DocumentController::changed);
+    const PageSetup opened = app->doc().page();
+    const PageSetup turned = opened.copyWith({.orientation = PageOrientation::landscape,
+                                              .marginTopMm = 12.7});
+    auto applied = startVoid(app->doc().applyPage(turned));
+    ASSERT_TRUE(waitUntil([&] { return applied->done; }));
+
+    // Opening a document is no step to undo: one undo gives the opened setup back, and the
+    // next finds nothing of the page setup left to undo.
+    app->cmd(QStringLiteral("undo"));
+    ASSERT_TRUE(waitUntil([&] { return app->doc().page() == opened; }))
+        << app->doc().page().key().toStdString();
+    app->cmd(QStringLiteral("undo"));
+    app->cmd(QStringLiteral("redo"));
+    ASSERT_TRUE(waitUntil([&] { return app->doc().page() == turned; }))
+        << app->doc().page().key().toStdString();
+    EXPECT_GE(changes.count(), 3);
+    EXPECT_TRUE(app->doc().isDirty());
 }
 
 TEST_F(DocumentControllerTest, CancellingThePdfModeLeavesEverythingAsItWas)
