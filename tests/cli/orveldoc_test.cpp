@@ -1,9 +1,17 @@
 #include "orvelformat.h"
+#include "ziptools.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvel;
 using orvel::test::TempDir;
@@ -30,6 +38,63 @@ ToolRun orvelDoc(const TempDir& home, const QStringList& args, const QString& la
     p.start(test::programCopy(home, QStringLiteral("orvel-doc")), args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+struct MeasuredRun
+{
+    int code = -1;
+    QString err;
+    // Peak resident memory of the program, in bytes.
+    qint64 peak = 0;
+    double seconds = 0;
+};
+
+// orvel-doc as in orvelDoc(), started by hand so that its own peak memory can be read when it
+// is reaped (QProcess reaps without it).
+MeasuredRun measuredOrvelDoc(const TempDir& home, const QStringList& args)
+{
+    home.write(QStringLiteral("program/ORVEL_DATA/settings.json"), "{\"language\": \"fr\"}");
+    const QByteArray program = QFile::encodeName(test::programCopy(home, QStringLiteral("orvel-doc")));
+    std::vector<QByteArray> argStore{program};
+    for (const QString& a : args)
+        argStore.push_back(QFile::encodeName(a));
+    std::vector<QByteArray> envStore;
+    for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) {
+        if (!e.startsWith(QLatin1String("HOME=")) && !e.startsWith(QLatin1String("LOCALAPPDATA=")))
+            envStore.push_back(e.toLocal8Bit());
+    }
+    envStore.push_back("HOME=" + QFile::encodeName(home.path()));
+    envStore.push_back("LOCALAPPDATA=" + QFile::encodeName(home.file(QStringLiteral("local"))));
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray errFile = QFile::encodeName(home.file(QStringLiteral("stderr.txt")));
+
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    MeasuredRun run;
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        run.seconds = double(clock.nsecsElapsed()) / 1e9;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.peak = qint64(usage.ru_maxrss) * 1024;
+        run.err = QString::fromUtf8(home.read(QStringLiteral("stderr.txt")));
+    }
+    return run;
 }
 
 } // namespace
@@ -109,4 +174,68 @@ TEST(OrvelDoc, FailuresGiveAClearMessageAndAnExitCode)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.message))) << run.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("o.orvel"))));
+}
+
+namespace {
+
+// Packages whose parts inflate far beyond what any document gives, written into dir; returns
+// their names. Built in a scope of their own: the peak memory of a child process counts what
+// it had from the fork, so this process holds no large buffer when the program starts.
+QStringList writeHostilePackages(const TempDir& dir)
+{
+    // 200 MiB that deflate to a few hundred kilobytes.
+    const QByteArray spaces(200 << 20, ' ');
+    const auto orvel = [](const QByteArray& html, const QByteArray& meta) {
+        return ZipTools::writeZip({{QStringLiteral("mimetype"), OrvelFormat::kMimeType, 0},
+                                   {QStringLiteral("document.html"), html, 1},
+                                   {QStringLiteral("meta.json"), meta, 1}});
+    };
+    const QByteArray big = orvel(spaces, "{}");
+    // The same document part declaring 1000 bytes in both its headers.
+    QByteArray lying = big;
+    for (const QByteArray signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        const int sizeAt = signature[2] == 3 ? 22 : 24;
+        const int nameAt = signature[2] == 3 ? 30 : 46;
+        for (qsizetype at = lying.indexOf(signature); at >= 0; at = lying.indexOf(signature, at + 1)) {
+            if (lying.mid(at + nameAt, 13) == "document.html")
+                lying.replace(at + sizeAt, 4, QByteArray("\xE8\x03\x00\x00", 4));
+        }
+    }
+    dir.write(QStringLiteral("bomb.orvel"), orvel("<p>x</p>", "{\"paper\":\"a5\"" + spaces + "}"));
+    dir.write(QStringLiteral("big.orvel"), big);
+    dir.write(QStringLiteral("lying.orvel"), lying);
+    dir.write(QStringLiteral("deep.orvel"), orvel("<p>x</p>", QByteArray(1 << 20, '[')));
+    return {QStringLiteral("bomb.orvel"), QStringLiteral("big.orvel"), QStringLiteral("lying.orvel"),
+            QStringLiteral("deep.orvel")};
+}
+
+} // namespace
+
+TEST(OrvelDoc, SmallHostileFilesAreRefusedQuicklyAndTakeLittleMemory)
+{
+    TempDir dir;
+    for (const QString& name : writeHostilePackages(dir)) {
+        SCOPED_TRACE(name.toStdString());
+        const qint64 size = QFileInfo(dir.file(name)).size();
+        const MeasuredRun run = measuredOrvelDoc(
+            dir, {QStringLiteral("open"), dir.file(name), QStringLiteral("--html"),
+                  dir.file(QStringLiteral("out.html"))});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Le document est endommagé ou illisible.")))
+            << run.err.toStdString();
+        EXPECT_LT(run.peak, 10 * size + (qint64(300) << 20)) << run.peak;
+        EXPECT_LT(run.seconds, 1.0) << "a damaged file is told within a second";
+    }
+
+    // Ten megabytes of empty lines: a document of ten million paragraphs, built in one buffer.
+    const qsizetype lines = 10'000'000;
+    dir.write(QStringLiteral("lines.txt"), QByteArray(lines, '\n'));
+    const MeasuredRun text = measuredOrvelDoc(
+        dir, {QStringLiteral("open"), dir.file(QStringLiteral("lines.txt")), QStringLiteral("--html"),
+              dir.file(QStringLiteral("lines.html"))});
+    EXPECT_EQ(text.code, 0) << text.err.toStdString();
+    EXPECT_LT(text.peak, 10 * lines + (qint64(300) << 20)) << text.peak;
+    const QByteArray html = dir.read(QStringLiteral("lines.html"));
+    EXPECT_EQ(html.size(), 7 * lines);
+    EXPECT_EQ(html.count("<p></p>"), lines);
 }
