@@ -239,3 +239,38 @@ TEST(OrvelDoc, SmallHostileFilesAreRefusedQuicklyAndTakeLittleMemory)
     EXPECT_EQ(html.size(), 7 * lines);
     EXPECT_EQ(html.count("<p></p>"), lines);
 }
+
+// Processes of the program share the converter's profile; a conversion waits for another's run
+// instead of failing beside it.
+TEST(OrvelDoc, ConversionsInParallelProcessesAllSucceed)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("program/ORVEL_DATA/settings.json"), "{\"language\": \"fr\"}");
+    const QString program = test::programCopy(dir, QStringLiteral("orvel-doc"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("LOCALAPPDATA"), dir.file(QStringLiteral("local")));
+    constexpr int kRuns = 4;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const QString html = QStringLiteral("in%1.html").arg(i);
+        dir.write(html, QStringLiteral("<h1>Document numéro %1</h1>").arg(i).toUtf8());
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(program, {QStringLiteral("save"), QStringLiteral("--html"), dir.file(html),
+                           dir.file(QStringLiteral("out%1.docx").arg(i))});
+        runs.push_back(std::move(p));
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        QProcess& p = *runs[i];
+        ASSERT_TRUE(p.waitForFinished(240000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QByteArray docx = dir.read(QStringLiteral("out%1.docx").arg(i));
+        ASSERT_FALSE(docx.isEmpty());
+        const std::optional<QByteArray> body =
+            ZipPackage(docx).read(QStringLiteral("word/document.xml"));
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(body->contains(QStringLiteral("Document numéro %1").arg(i).toUtf8()));
+    }
+}
