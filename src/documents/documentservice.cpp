@@ -16,6 +16,7 @@
 #include "portablepaths.h"
 #include "ziptools.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -321,12 +322,10 @@ void DocumentService::save(const QString& editorHtml, const QString& exportHtml,
     default: {
         requireLibreOffice();
         bytes = guarded([&] {
-            const QString produced =
-                pipeline(*m_converter).fromHtml(exportHtml, page, format, progress);
-            report(progress, tr(QStringLiteral("Écriture du fichier…"),
-                                QStringLiteral("Writing the file…")));
-            return readFileBytes(produced);
+            return pipeline(*m_converter).fromHtml(exportHtml, page, format, progress);
         });
+        report(progress,
+               tr(QStringLiteral("Écriture du fichier…"), QStringLiteral("Writing the file…")));
         break;
     }
     }
@@ -342,7 +341,14 @@ QString DocumentService::renderPdf(const QString& exportHtml, const ProgressCall
 {
     requireLibreOffice();
     return guarded([&] {
-        return pipeline(*m_converter).fromHtml(exportHtml, page, DocFormat::pdf, progress);
+        const QByteArray pdf =
+            pipeline(*m_converter).fromHtml(exportHtml, page, DocFormat::pdf, progress);
+        // Only the PDF stays, for the printer or the preview, until the process ends.
+        const QString file =
+            QDir(PortablePaths::instance().newWorkDir(QStringLiteral("pdf"))).filePath(
+                QStringLiteral("doc.pdf"));
+        writeFileFlushed(file, pdf);
+        return file;
     });
 }
 

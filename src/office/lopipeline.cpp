@@ -1,6 +1,7 @@
 #include "lopipeline.h"
 
 #include "cadredocx.h"
+#include "diagnostics.h"
 #include "cadreodt.h"
 #include "docxhighlight.h"
 #include "docxnumbering.h"
@@ -35,21 +36,43 @@ void report(const LoPipeline::Progress& progress, const QString& text)
 
 } // namespace
 
+// A fresh folder for one call, removed with everything in it when the call ends.
+class LoPipeline::WorkDir
+{
+public:
+    WorkDir(const QString& tmpDir, const QString& prefix)
+        : m_path(newUniqueDir(tmpDir, prefix))
+    {
+    }
+    ~WorkDir()
+    {
+        std::error_code error;
+        fs::remove_all(fsPath(m_path), error);
+        if (error) {
+            diag(QStringLiteral("Dossier temporaire non supprimé : %1 (%2)")
+                     .arg(m_path, QString::fromLocal8Bit(error.message())));
+        }
+    }
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
+
+private:
+    QString m_path;
+};
+
 LoPipeline::LoPipeline(LibreOfficeService& converter, QString tmpDir)
     : m_converter(converter)
     , m_tmpDir(std::move(tmpDir))
 {
 }
 
-QString LoPipeline::newDir(const QString& prefix) const
+QByteArray LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocFormat target,
+                                const Progress& progress)
 {
-    return newUniqueDir(m_tmpDir, prefix);
-}
-
-QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocFormat target,
-                             const Progress& progress)
-{
-    const QDir work(newDir(QStringLiteral("save")));
+    const WorkDir work(m_tmpDir, QStringLiteral("save"));
     // LibreOffice 7.4 can lay out a footnote in a left-to-right paragraph of right-to-left text
     // for ever: an Arabic report, whose paragraphs lose their direction in the editor, never
     // finished saving. Paragraphs get the direction of their text, and note anchors that lost
@@ -69,10 +92,10 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
     QByteArray bytes = OdtPageWriter::apply(readFileBytes(odt), page);
     bytes = CadreOdt::applyToOdt(bytes, page);
     bytes = ObjectWrapOdt::applyToOdt(bytes);
+    if (target == DocFormat::odt)
+        return bytes;
     const QString pageOdt = work.filePath(QStringLiteral("page.odt"));
     writeFileFlushed(pageOdt, bytes);
-    if (target == DocFormat::odt)
-        return pageOdt;
 
     const bool pdf = target == DocFormat::pdf;
     report(progress,
@@ -84,20 +107,17 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
         pdf ? QStringLiteral("pdf:writer_pdf_Export") : QStringLiteral("docx:MS Word 2007 XML"),
         work.filePath(QStringLiteral("b")));
     if (pdf)
-        return second;
+        return readFileBytes(second);
     QByteArray docx = DocxPageWriter::apply(readFileBytes(second), page);
     docx = CadreDocx::finish(docx);
-    docx = DocxTidy::apply(docx);
-    const QString pageDocx = work.filePath(QStringLiteral("page.docx"));
-    writeFileFlushed(pageDocx, docx);
-    return pageDocx;
+    return DocxTidy::apply(docx);
 }
 
 QByteArray LoPipeline::toOdt(const QString& file)
 {
-    const QString work = newDir(QStringLiteral("odt"));
+    const WorkDir work(m_tmpDir, QStringLiteral("odt"));
     return readFileBytes(m_converter.convert(file, QStringLiteral("odt"),
-                                             QStringLiteral("odt:writer8"), work));
+                                             QStringLiteral("odt:writer8"), work.path()));
 }
 
 QString LoPipeline::withoutHeaderFooter(const QString& html)
@@ -112,14 +132,15 @@ QString LoPipeline::withoutHeaderFooter(const QString& html)
 
 QString LoPipeline::toHtml(const QString& file)
 {
-    const QString work = newDir(QStringLiteral("html"));
-    const QString source = withImageTitles(file, work);
+    const WorkDir work(m_tmpDir, QStringLiteral("html"));
+    const QString source = withImageTitles(file, work.path());
     const QString output
         = m_converter.convert(source, QStringLiteral("html"),
-                              QStringLiteral("html:HTML (StarWriter):EmbedImages"), work);
+                              QStringLiteral("html:HTML (StarWriter):EmbedImages"), work.path());
     const QString document = HtmlTools::decodeBytes(readFileBytes(output));
     const QString body = HtmlTools::bodyOf(document);
-    return HtmlTools::inlineImages(headStyles(document) + withoutHeaderFooter(body), work);
+    // Pictures the converter wrote beside its HTML are read before the folder goes.
+    return HtmlTools::inlineImages(headStyles(document) + withoutHeaderFooter(body), work.path());
 }
 
 QString LoPipeline::headStyles(const QString& document)

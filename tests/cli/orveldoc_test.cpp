@@ -2,11 +2,15 @@
 #include "ziptools.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -273,4 +277,74 @@ TEST(OrvelDoc, ConversionsInParallelProcessesAllSucceed)
         ASSERT_TRUE(body);
         EXPECT_TRUE(body->contains(QStringLiteral("Document numéro %1").arg(i).toUtf8()));
     }
+}
+
+namespace {
+
+// Processes whose command line mentions text (and also, when given, second): the converter
+// started for a data folder names its profile, and the guard beside it is a copy of the
+// program that started it.
+QList<qint64> processesMentioning(const QString& text, const QByteArray& second = {})
+{
+    QList<qint64> out;
+    const QByteArray needle = QFile::encodeName(text);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmdline.readAll();
+        if (line.contains(needle) && (second.isEmpty() || line.contains(second)))
+            out << pid;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OrvelDoc, AKilledRunLeavesNoConverterAndItsFolderGoesAtTheNextRun)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("program/ORVEL_DATA/settings.json"), "{\"language\": \"fr\"}");
+    const QString program = test::programCopy(dir, QStringLiteral("orvel-doc"));
+    const QString tmpRoot = dir.file(QStringLiteral("program/ORVEL_DATA/tmp"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("LOCALAPPDATA"), dir.file(QStringLiteral("local")));
+    QString html;
+    for (int i = 0; i < 300; ++i)
+        html += QStringLiteral("<p>Paragraphe %1 d'un document à enregistrer.</p>").arg(i);
+    dir.write(QStringLiteral("in.html"), html.toUtf8());
+    dir.write(QStringLiteral("short.txt"), "court");
+
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(program, {QStringLiteral("save"), QStringLiteral("--html"),
+                        dir.file(QStringLiteral("in.html")), dir.file(QStringLiteral("out.docx"))});
+    ASSERT_TRUE(run.waitForStarted());
+    const QString profile = dir.file(QStringLiteral("program/ORVEL_DATA/lo-profile"));
+    // Killed in the middle of a conversion.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !processesMentioning(profile, "--convert-to").isEmpty(); }, 60000));
+    ::kill(pid_t(run.processId()), SIGKILL);
+    ASSERT_TRUE(run.waitForFinished());
+    // The converter and its guard end with the program that started them.
+    EXPECT_TRUE(test::waitUntil([&] { return processesMentioning(dir.path()).isEmpty(); }, 15000))
+        << processesMentioning(dir.path()).size() << " left";
+    // The killed run's working folder, with its copy of the document, is still there...
+    EXPECT_FALSE(QDir(tmpRoot).isEmpty());
+
+    // ...until the next run, which leaves nothing of its own either.
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(program, {QStringLiteral("open"), dir.file(QStringLiteral("short.txt"))});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(tmpRoot)
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(QLatin1Char(' ')),
+              QString());
 }

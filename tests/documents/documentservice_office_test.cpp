@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -373,6 +374,65 @@ TEST_F(OfficeRoute, FailuresBecomeDocumentErrors)
                                   .entryList({QStringLiteral("save-*")}, QDir::Dirs))
         EXPECT_FALSE(QFile::exists(PortablePaths::instance().tmpDir() + QLatin1Char('/') + dir
                                    + QStringLiteral("/page.odt")));
+}
+
+// What a process's working folder holds, each entry relative to it, in order.
+QStringList workLeft()
+{
+    const QDir tmp(PortablePaths::instance().tmpDir());
+    QStringList out;
+    QDirIterator it(tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << tmp.relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+TEST_F(OfficeRoute, WorkFoldersGoWhenTheirConversionEnds)
+{
+    // Conversions that succeed.
+    const QString docx = save(QStringLiteral("<p>Un</p>"), PageSetup(), DocFormat::docx,
+                              QStringLiteral("un.docx"));
+    const QString odt = save(QStringLiteral("<p>Deux</p>"), PageSetup(), DocFormat::odt,
+                             QStringLiteral("deux.odt"));
+    save(QStringLiteral("<p>Trois</p>"), PageSetup(), DocFormat::pdf, QStringLiteral("trois.pdf"));
+    EXPECT_TRUE(m_service->open(docx, {}).html.contains(QStringLiteral("Un")));
+    EXPECT_TRUE(m_service->open(odt, {}).html.contains(QStringLiteral("Deux")));
+    EXPECT_EQ(workLeft().join(QLatin1Char(' ')), QString());
+
+    // A rendering for the printer keeps its PDF, and only that, until the process ends.
+    const QString rendered = m_service->renderPdf(QStringLiteral("<p>x</p>"), {}, PageSetup());
+    const QStringList left = workLeft();
+    ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(rendered.endsWith(left[1])) << rendered.toStdString();
+    EXPECT_TRUE(left[1].endsWith(QStringLiteral("/doc.pdf")));
+    QDir(QFileInfo(rendered).absolutePath()).removeRecursively();
+
+    // Conversions that fail, and one that runs out of time.
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } converters[] = {
+        {"failing", "#!/bin/sh\nexit 5\n"},
+        {"hanging", "#!/bin/sh\nexec sleep 60\n"},
+    };
+    for (const auto& c : converters) {
+        SCOPED_TRACE(c.name);
+        const QString fake = m_base.file(QStringLiteral("%1/soffice").arg(QLatin1String(c.name)));
+        m_base.write(QDir(m_base.path()).relativeFilePath(fake), c.script);
+        QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        LibreOfficeService converter({.findSoffice = [fake] { return std::optional(fake); },
+                                      .timeout = std::chrono::seconds(2)});
+        const DocumentService service([fake] { return std::optional(fake); }, converter);
+        EXPECT_THROW(service.save(QStringLiteral("<p>x</p>"), QStringLiteral("<p>x</p>"),
+                                  DocFormat::docx, {}, PageSetup(),
+                                  m_base.file(QStringLiteral("never.docx")), {}),
+                     DocumentException);
+        EXPECT_TRUE(openFailure(service, docx).has_value());
+        EXPECT_EQ(workLeft().join(QLatin1Char(' ')), QString());
+    }
 }
 
 TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)
