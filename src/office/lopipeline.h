@@ -37,6 +37,11 @@ public:
     static QString withoutHeaderFooter(const QString& html);
     // The <style> elements of a document's head, as written; empty when there are none.
     static QString headStyles(const QString& document);
+    // The HTML without any picture it only links to: <img> elements whose source is not a data
+    // URL are dropped, and so are such background attributes and url() values in styles
+    // (which become none). The page shows no such picture, and the converter would write each
+    // as a link to a path rewritten from its own folder, or take in any local file.
+    static QString withoutLinkedPictures(const QString& html);
 
 private:
     class WorkDir;

@@ -435,6 +435,53 @@ TEST_F(OfficeRoute, WorkFoldersGoWhenTheirConversionEnds)
     }
 }
 
+// Pictures the document only links to, wherever they point, never reach a saved file: neither
+// as a link (to a path the converter rewrote from its own folder) nor taken in from the disk.
+TEST_F(OfficeRoute, SavedFilesHoldNoLinkedPictures)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(m_base.file(QStringLiteral("outside.png"))));
+    const QString outside = m_base.file(QStringLiteral("outside.png"));
+    const QString html =
+        QStringLiteral("<p>Avant</p>"
+                       "<p><img src=\"%1\" width=\"20\" height=\"10\"></p>"
+                       "<p><img src=\"file://%1\"></p><p><img src=\"outside.png\"></p>"
+                       "<p><img src=\"/etc/hostname\"></p>"
+                       "<table background=\"%1\"><tr><td style=\"background-image:url(%1)\">"
+                       "case</td></tr></table>"
+                       "<p><img src=\"%2\"></p><p>Après</p>")
+            .arg(outside, pngDataUrl(Qt::blue));
+    for (const DocFormat format : {DocFormat::docx, DocFormat::odt}) {
+        SCOPED_TRACE(DocFormats::name(format).toStdString());
+        const QByteArray bytes = readFileBytes(
+            save(html, PageSetup(), format, QStringLiteral("liens.") + DocFormats::extension(format)));
+        const ZipPackage package(bytes);
+        QStringList pictures;
+        for (const ZipPackage::Entry& e : package.entries()) {
+            if (e.name.startsWith(QLatin1String("word/media/"))
+                || e.name.startsWith(QLatin1String("Pictures/")))
+                pictures << e.name;
+        }
+        // Only the picture that carried its data.
+        EXPECT_EQ(pictures.size(), 1) << pictures.join(QLatin1Char(' ')).toStdString();
+        QString text;
+        for (const char* part : {"word/document.xml", "word/_rels/document.xml.rels",
+                                 "content.xml", "styles.xml"})
+            text += QString::fromUtf8(package.read(QString::fromLatin1(part)).value_or(QByteArray()));
+        EXPECT_TRUE(text.contains(QStringLiteral("Avant")) && text.contains(QStringLiteral("Après")));
+        EXPECT_TRUE(text.contains(QStringLiteral("case")));
+        EXPECT_FALSE(text.contains(QStringLiteral("External")));
+        EXPECT_FALSE(text.contains(QStringLiteral("outside")));
+        EXPECT_FALSE(text.contains(QStringLiteral("hostname")));
+        static const QRegularExpression href(QStringLiteral("xlink:href=\"([^\"]*)\""));
+        for (auto it = href.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(target.startsWith(QLatin1String("Pictures/"))) << target.toStdString();
+        }
+    }
+}
+
 TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)
 {
     struct Case
