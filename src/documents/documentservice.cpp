@@ -324,8 +324,8 @@ void DocumentService::save(const QString& editorHtml, const QString& exportHtml,
         bytes = guarded([&] {
             return pipeline(*m_converter).fromHtml(exportHtml, page, format, progress);
         });
-        report(progress,
-               tr(QStringLiteral("Écriture du fichier…"), QStringLiteral("Writing the file…")));
+        report(progress, tr(QStringLiteral("Écriture du fichier…"),
+                            QStringLiteral("Writing the file…")));
         break;
     }
     }

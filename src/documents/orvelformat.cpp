@@ -77,7 +77,8 @@ OrvelContent decode(const QByteArray& bytes)
             throw DocumentException(DocumentErrorCode::corrupt);
         OrvelContent content;
         content.html = QString::fromUtf8(*html);
-        if (const std::optional<QByteArray> meta = zip.read(QStringLiteral("meta.json"), kMaxMetaSize))
+        if (const std::optional<QByteArray> meta =
+                zip.read(QStringLiteral("meta.json"), kMaxMetaSize))
             content.page = pageFromMeta(*meta);
         return content;
     } catch (const PackageError&) {

@@ -217,10 +217,10 @@ std::optional<QByteArray> ZipPackage::read(const QString& name, qsizetype maxSiz
     const auto tooLarge = [&] { return PackageError("entry too large: " + name.toStdString()); };
     maxSize = std::min(maxSize, kMaxEntrySize);
     // The compressed data lies inside the archive, whatever the header says.
-    const qsizetype compressed = (st.valid & ZIP_STAT_COMP_SIZE)
-                                     ? qsizetype(std::min<zip_uint64_t>(st.comp_size,
-                                                                        zip_uint64_t(m_bytes.size())))
-                                     : m_bytes.size();
+    const auto archiveSize = zip_uint64_t(m_bytes.size());
+    const qsizetype compressed =
+        qsizetype((st.valid & ZIP_STAT_COMP_SIZE) ? std::min(st.comp_size, archiveSize)
+                                                  : archiveSize);
     // Refused from its header alone, before anything is inflated.
     const bool declared = st.valid & ZIP_STAT_SIZE;
     if (declared

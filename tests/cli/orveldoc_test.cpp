@@ -58,7 +58,8 @@ struct MeasuredRun
 MeasuredRun measuredOrvelDoc(const TempDir& home, const QStringList& args)
 {
     home.write(QStringLiteral("program/ORVEL_DATA/settings.json"), "{\"language\": \"fr\"}");
-    const QByteArray program = QFile::encodeName(test::programCopy(home, QStringLiteral("orvel-doc")));
+    const QByteArray program =
+        QFile::encodeName(test::programCopy(home, QStringLiteral("orvel-doc")));
     std::vector<QByteArray> argStore{program};
     for (const QString& a : args)
         argStore.push_back(QFile::encodeName(a));
@@ -197,10 +198,11 @@ QStringList writeHostilePackages(const TempDir& dir)
     const QByteArray big = orvel(spaces, "{}");
     // The same document part declaring 1000 bytes in both its headers.
     QByteArray lying = big;
-    for (const QByteArray signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+    for (const QByteArray& signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
         const int sizeAt = signature[2] == 3 ? 22 : 24;
         const int nameAt = signature[2] == 3 ? 30 : 46;
-        for (qsizetype at = lying.indexOf(signature); at >= 0; at = lying.indexOf(signature, at + 1)) {
+        for (qsizetype at = lying.indexOf(signature); at >= 0;
+             at = lying.indexOf(signature, at + 1)) {
             if (lying.mid(at + nameAt, 13) == "document.html")
                 lying.replace(at + sizeAt, 4, QByteArray("\xE8\x03\x00\x00", 4));
         }
@@ -209,8 +211,8 @@ QStringList writeHostilePackages(const TempDir& dir)
     dir.write(QStringLiteral("big.orvel"), big);
     dir.write(QStringLiteral("lying.orvel"), lying);
     dir.write(QStringLiteral("deep.orvel"), orvel("<p>x</p>", QByteArray(1 << 20, '[')));
-    return {QStringLiteral("bomb.orvel"), QStringLiteral("big.orvel"), QStringLiteral("lying.orvel"),
-            QStringLiteral("deep.orvel")};
+    return {QStringLiteral("bomb.orvel"), QStringLiteral("big.orvel"),
+            QStringLiteral("lying.orvel"), QStringLiteral("deep.orvel")};
 }
 
 } // namespace
@@ -235,8 +237,8 @@ TEST(OrvelDoc, SmallHostileFilesAreRefusedQuicklyAndTakeLittleMemory)
     const qsizetype lines = 10'000'000;
     dir.write(QStringLiteral("lines.txt"), QByteArray(lines, '\n'));
     const MeasuredRun text = measuredOrvelDoc(
-        dir, {QStringLiteral("open"), dir.file(QStringLiteral("lines.txt")), QStringLiteral("--html"),
-              dir.file(QStringLiteral("lines.html"))});
+        dir, {QStringLiteral("open"), dir.file(QStringLiteral("lines.txt")),
+              QStringLiteral("--html"), dir.file(QStringLiteral("lines.html"))});
     EXPECT_EQ(text.code, 0) << text.err.toStdString();
     EXPECT_LT(text.peak, 10 * lines + (qint64(300) << 20)) << text.peak;
     const QByteArray html = dir.read(QStringLiteral("lines.html"));

@@ -454,8 +454,8 @@ TEST_F(OfficeRoute, SavedFilesHoldNoLinkedPictures)
             .arg(outside, pngDataUrl(Qt::blue));
     for (const DocFormat format : {DocFormat::docx, DocFormat::odt}) {
         SCOPED_TRACE(DocFormats::name(format).toStdString());
-        const QByteArray bytes = readFileBytes(
-            save(html, PageSetup(), format, QStringLiteral("liens.") + DocFormats::extension(format)));
+        const QString name = QStringLiteral("liens.") + DocFormats::extension(format);
+        const QByteArray bytes = readFileBytes(save(html, PageSetup(), format, name));
         const ZipPackage package(bytes);
         QStringList pictures;
         for (const ZipPackage::Entry& e : package.entries()) {
@@ -468,8 +468,10 @@ TEST_F(OfficeRoute, SavedFilesHoldNoLinkedPictures)
         QString text;
         for (const char* part : {"word/document.xml", "word/_rels/document.xml.rels",
                                  "content.xml", "styles.xml"})
-            text += QString::fromUtf8(package.read(QString::fromLatin1(part)).value_or(QByteArray()));
-        EXPECT_TRUE(text.contains(QStringLiteral("Avant")) && text.contains(QStringLiteral("Après")));
+            text += QString::fromUtf8(
+                package.read(QString::fromLatin1(part)).value_or(QByteArray()));
+        EXPECT_TRUE(text.contains(QStringLiteral("Avant")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Après")));
         EXPECT_TRUE(text.contains(QStringLiteral("case")));
         EXPECT_FALSE(text.contains(QStringLiteral("External")));
         EXPECT_FALSE(text.contains(QStringLiteral("outside")));

@@ -64,9 +64,10 @@ TEST(ZipTools, PartsLargerThanADocumentGivesAreRefused)
     const QByteArray zeros(22 << 20, '\0');
     QByteArray noise(65 << 20, Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-    const QByteArray honest = ZipTools::writeZip({{QStringLiteral("small.xml"), QByteArray(2000, 'x')},
-                                                  {QStringLiteral("bomb.xml"), zeros + zeros + zeros, 1},
-                                                  {QStringLiteral("noise.bin"), noise, 0}});
+    const QByteArray honest =
+        ZipTools::writeZip({{QStringLiteral("small.xml"), QByteArray(2000, 'x')},
+                            {QStringLiteral("bomb.xml"), zeros + zeros + zeros, 1},
+                            {QStringLiteral("noise.bin"), noise, 0}});
     struct Row
     {
         const char* name;
