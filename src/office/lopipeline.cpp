@@ -1,8 +1,8 @@
 #include "lopipeline.h"
 
 #include "cadredocx.h"
-#include "diagnostics.h"
 #include "cadreodt.h"
+#include "diagnostics.h"
 #include "docxhighlight.h"
 #include "docxnumbering.h"
 #include "docxpage.h"
