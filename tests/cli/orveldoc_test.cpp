@@ -232,6 +232,11 @@ TEST(OrvelDoc, SmallHostileFilesAreRefusedQuicklyAndTakeLittleMemory)
         EXPECT_LT(run.peak, 10 * size + (qint64(300) << 20)) << run.peak;
         EXPECT_LT(run.seconds, 1.0) << "a damaged file is told within a second";
     }
+    const QStringList openBomb{QStringLiteral("open"), dir.file(QStringLiteral("bomb.orvel"))};
+    const ToolRun english = orvelDoc(dir, openBomb, QStringLiteral("en"));
+    EXPECT_EQ(english.code, 1);
+    EXPECT_TRUE(english.err.contains(QStringLiteral("The document is damaged or unreadable.")))
+        << english.err.toStdString();
 
     // Ten megabytes of empty lines: a document of ten million paragraphs, built in one buffer.
     const qsizetype lines = 10'000'000;
