@@ -143,10 +143,10 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return usage(), kUsageError;
     try {
-        // The user's data folder and language, without emptying a running application's files.
-        PortablePaths::Options options;
-        options.emptyTmp = false;
-        PortablePaths::init(options);
+        // The user's data folder and language. Only the working folders of processes that
+        // ended go (a killed run's among them); running ones keep theirs, and this run's own
+        // goes when it returns.
+        PortablePaths::init();
         SettingsService::init();
     } catch (const std::filesystem::filesystem_error& e) {
         fail(S::current().dataErrorMessage(QString::fromStdString(e.path1().string()),

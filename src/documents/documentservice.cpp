@@ -16,9 +16,11 @@
 #include "portablepaths.h"
 #include "ziptools.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,64 @@ QString decodeUtf16(const QByteArray& bytes, qsizetype from, bool littleEndian)
         const unsigned a = p[2 * i];
         const unsigned b = p[2 * i + 1];
         out[i] = QChar(char16_t(littleEndian ? (b << 8) | a : (a << 8) | b));
+    }
+    return out;
+}
+
+// The editor's paragraphs for plain text: one per line (CR LF, CR or LF), the final line end
+// closing the last one, as HtmlTools::fromPlainText gives them. One pass into one buffer: a list
+// of lines costs far more than the text once there are millions of short ones.
+QString htmlOfText(const QString& text)
+{
+    const QChar* chars = text.constData();
+    const qsizetype n = text.size();
+    qsizetype breaks = 0;
+    qsizetype entities = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 == n || chars[i + 1] != u'\n')))
+            ++breaks;
+        else if (c == u'&' || c == u'<' || c == u'>')
+            ++entities;
+    }
+    QString out;
+    out.reserve(n + (breaks + 1) * 7 + entities * 4);
+    out += QLatin1String("<p>");
+    qsizetype run = 0;
+    bool open = true;
+    const auto flush = [&](qsizetype end) { out.append(chars + run, end - run); };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        QStringView entity;
+        switch (c) {
+        case u'&':
+            entity = u"&amp;";
+            break;
+        case u'<':
+            entity = u"&lt;";
+            break;
+        case u'>':
+            entity = u"&gt;";
+            break;
+        case u'\r':
+        case u'\n':
+            flush(i);
+            if (c == u'\r' && i + 1 < n && chars[i + 1] == u'\n')
+                ++i;
+            open = i + 1 < n;
+            out += open ? QStringView(u"</p><p>") : QStringView(u"</p>");
+            run = i + 1;
+            continue;
+        default:
+            continue;
+        }
+        flush(i);
+        out += entity;
+        run = i + 1;
+    }
+    if (open) {
+        flush(n);
+        out += QLatin1String("</p>");
     }
     return out;
 }
@@ -182,9 +242,13 @@ LoadedDocument DocumentService::open(const QString& path, const ProgressCallback
     doc.path = path;
     doc.format = format;
     switch (*format) {
-    case DocFormat::txt:
-        doc.html = HtmlTools::fromPlainText(decodeText(bytes));
+    case DocFormat::txt: {
+        // The file's bytes go before the document is built: a text document is the largest
+        // thing this process holds.
+        const QString text = decodeText(std::exchange(bytes, QByteArray()));
+        doc.html = htmlOfText(text);
         return doc;
+    }
     case DocFormat::html:
         doc.html = HtmlTools::inlineImages(HtmlTools::bodyOf(HtmlTools::decodeBytes(bytes)),
                                            QFileInfo(path).absolutePath());
@@ -258,12 +322,10 @@ void DocumentService::save(const QString& editorHtml, const QString& exportHtml,
     default: {
         requireLibreOffice();
         bytes = guarded([&] {
-            const QString produced =
-                pipeline(*m_converter).fromHtml(exportHtml, page, format, progress);
-            report(progress, tr(QStringLiteral("Écriture du fichier…"),
-                                QStringLiteral("Writing the file…")));
-            return readFileBytes(produced);
+            return pipeline(*m_converter).fromHtml(exportHtml, page, format, progress);
         });
+        report(progress, tr(QStringLiteral("Écriture du fichier…"),
+                            QStringLiteral("Writing the file…")));
         break;
     }
     }
@@ -279,7 +341,14 @@ QString DocumentService::renderPdf(const QString& exportHtml, const ProgressCall
 {
     requireLibreOffice();
     return guarded([&] {
-        return pipeline(*m_converter).fromHtml(exportHtml, page, DocFormat::pdf, progress);
+        const QByteArray pdf =
+            pipeline(*m_converter).fromHtml(exportHtml, page, DocFormat::pdf, progress);
+        // Only the PDF stays, for the printer or the preview, until the process ends.
+        const QString file =
+            QDir(PortablePaths::instance().newWorkDir(QStringLiteral("pdf"))).filePath(
+                QStringLiteral("doc.pdf"));
+        writeFileFlushed(file, pdf);
+        return file;
     });
 }
 

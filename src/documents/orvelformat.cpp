@@ -7,8 +7,38 @@ namespace orvel::OrvelFormat {
 
 namespace {
 
+// A page setup takes a few hundred bytes at depth 2; anything far beyond is not ours.
+constexpr qsizetype kMaxMetaSize = qsizetype(1) << 20;
+constexpr int kMaxMetaDepth = 32;
+
+// True when arrays and objects nest deeper than kMaxMetaDepth; strings are skipped.
+bool nestsTooDeep(const QByteArray& json)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxMetaDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 PageSetup pageFromMeta(const QByteArray& bytes)
 {
+    if (nestsTooDeep(bytes))
+        throw DocumentException(DocumentErrorCode::corrupt);
     try {
         const Json meta = Json::parse(bytes.constBegin(), bytes.constEnd());
         if (!meta.is_object())
@@ -47,7 +77,8 @@ OrvelContent decode(const QByteArray& bytes)
             throw DocumentException(DocumentErrorCode::corrupt);
         OrvelContent content;
         content.html = QString::fromUtf8(*html);
-        if (const std::optional<QByteArray> meta = zip.read(QStringLiteral("meta.json")))
+        if (const std::optional<QByteArray> meta =
+                zip.read(QStringLiteral("meta.json"), kMaxMetaSize))
             content.page = pageFromMeta(*meta);
         return content;
     } catch (const PackageError&) {

@@ -20,8 +20,9 @@ namespace OrvelFormat {
 inline constexpr const char* kMimeType = "application/x-orvel-word";
 
 QByteArray encode(const QString& html, const PageSetup& page);
-// Throws DocumentException(corrupt) for anything that is not a package with document.html; a
-// damaged meta.json falls back to the default page.
+// Throws DocumentException(corrupt) for anything that is not a package with document.html, and
+// for parts far larger (or far more deflated, or meta.json nested far deeper) than a document
+// gives, before they take the memory; a malformed meta.json falls back to the default page.
 OrvelContent decode(const QByteArray& bytes);
 
 } // namespace OrvelFormat

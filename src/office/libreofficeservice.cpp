@@ -154,6 +154,13 @@ QString LibreOfficeService::convert(const QString& input, const QString& targetE
         fs::copy_file(fsPath(input), fsPath(copy), fs::copy_options::overwrite_existing);
         fs::create_directories(fsPath(outputFolder));
         const QString profile = QFileInfo(profileDir()).absoluteFilePath();
+        // Every process of the program shares the profile, and a second soffice on a profile in
+        // use hands its work to the first and gives nothing: one run at a time, across
+        // processes too. The kernel lets the lock go if this process dies.
+        const std::unique_ptr<platform::FileLock> profileLock =
+            platform::FileLock::acquire(profile + QStringLiteral(".lock"), m_options.timeout);
+        if (!profileLock)
+            throw LibreOfficeException(LibreOfficeErrorCode::timeout);
         seedProfile(*soffice, profile);
         result = run(*soffice, buildArgs(profile, copy, targetExtension,
                                          QFileInfo(outputFolder).absoluteFilePath(), filter,

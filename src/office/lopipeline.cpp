@@ -2,6 +2,7 @@
 
 #include "cadredocx.h"
 #include "cadreodt.h"
+#include "diagnostics.h"
 #include "docxhighlight.h"
 #include "docxnumbering.h"
 #include "docxpage.h"
@@ -33,7 +34,68 @@ void report(const LoPipeline::Progress& progress, const QString& text)
         progress(text);
 }
 
+// True for a reference that carries its picture: a data URL (possibly behind a quote entity).
+bool carriesItsPicture(QStringView reference)
+{
+    reference = reference.trimmed();
+    for (const QLatin1String quote : {QLatin1String("&quot;"), QLatin1String("&#39;")}) {
+        if (reference.startsWith(quote))
+            reference = reference.mid(quote.size()).trimmed();
+    }
+    return reference.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// CSS with every url() that links to a picture replaced by none.
+QString withoutLinkedUrls(const QString& css, bool* changed)
+{
+    static const QRegularExpression url(
+        QStringLiteral("url\\(\\s*([\"']?)([^\"')]*)\\1\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = url.globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (carriesItsPicture(m.capturedView(2)))
+            continue;
+        out += QStringView(css).mid(last, m.capturedStart() - last);
+        out += QLatin1String("none");
+        last = m.capturedEnd();
+    }
+    if (last == 0)
+        return css;
+    *changed = true;
+    out += QStringView(css).mid(last);
+    return out;
+}
+
 } // namespace
+
+// A fresh folder for one call, removed with everything in it when the call ends.
+class LoPipeline::WorkDir
+{
+public:
+    WorkDir(const QString& tmpDir, const QString& prefix)
+        : m_path(newUniqueDir(tmpDir, prefix))
+    {
+    }
+    ~WorkDir()
+    {
+        std::error_code error;
+        fs::remove_all(fsPath(m_path), error);
+        if (error) {
+            diag(QStringLiteral("Dossier temporaire non supprimé : %1 (%2)")
+                     .arg(m_path, QString::fromLocal8Bit(error.message())));
+        }
+    }
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
+
+private:
+    QString m_path;
+};
 
 LoPipeline::LoPipeline(LibreOfficeService& converter, QString tmpDir)
     : m_converter(converter)
@@ -41,21 +103,16 @@ LoPipeline::LoPipeline(LibreOfficeService& converter, QString tmpDir)
 {
 }
 
-QString LoPipeline::newDir(const QString& prefix) const
+QByteArray LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocFormat target,
+                                const Progress& progress)
 {
-    return newUniqueDir(m_tmpDir, prefix);
-}
-
-QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocFormat target,
-                             const Progress& progress)
-{
-    const QDir work(newDir(QStringLiteral("save")));
+    const WorkDir work(m_tmpDir, QStringLiteral("save"));
     // LibreOffice 7.4 can lay out a footnote in a left-to-right paragraph of right-to-left text
     // for ever: an Arabic report, whose paragraphs lose their direction in the editor, never
     // finished saving. Paragraphs get the direction of their text, and note anchors that lost
     // their note (pasted or opened without its body) no longer make empty notes.
-    const QString prepared =
-        HtmlTools::withTextDirection(HtmlTools::withoutDanglingNotes(html));
+    const QString prepared = withoutLinkedPictures(
+        HtmlTools::withTextDirection(HtmlTools::withoutDanglingNotes(html)));
     writeFileFlushed(work.filePath(QStringLiteral("doc.html")),
                      HtmlTools::wrapDocument(prepared).toUtf8());
     report(progress, tr(QStringLiteral("Conversion avec LibreOffice…"),
@@ -69,10 +126,10 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
     QByteArray bytes = OdtPageWriter::apply(readFileBytes(odt), page);
     bytes = CadreOdt::applyToOdt(bytes, page);
     bytes = ObjectWrapOdt::applyToOdt(bytes);
+    if (target == DocFormat::odt)
+        return bytes;
     const QString pageOdt = work.filePath(QStringLiteral("page.odt"));
     writeFileFlushed(pageOdt, bytes);
-    if (target == DocFormat::odt)
-        return pageOdt;
 
     const bool pdf = target == DocFormat::pdf;
     report(progress,
@@ -84,20 +141,17 @@ QString LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocForm
         pdf ? QStringLiteral("pdf:writer_pdf_Export") : QStringLiteral("docx:MS Word 2007 XML"),
         work.filePath(QStringLiteral("b")));
     if (pdf)
-        return second;
+        return readFileBytes(second);
     QByteArray docx = DocxPageWriter::apply(readFileBytes(second), page);
     docx = CadreDocx::finish(docx);
-    docx = DocxTidy::apply(docx);
-    const QString pageDocx = work.filePath(QStringLiteral("page.docx"));
-    writeFileFlushed(pageDocx, docx);
-    return pageDocx;
+    return DocxTidy::apply(docx);
 }
 
 QByteArray LoPipeline::toOdt(const QString& file)
 {
-    const QString work = newDir(QStringLiteral("odt"));
+    const WorkDir work(m_tmpDir, QStringLiteral("odt"));
     return readFileBytes(m_converter.convert(file, QStringLiteral("odt"),
-                                             QStringLiteral("odt:writer8"), work));
+                                             QStringLiteral("odt:writer8"), work.path()));
 }
 
 QString LoPipeline::withoutHeaderFooter(const QString& html)
@@ -112,14 +166,140 @@ QString LoPipeline::withoutHeaderFooter(const QString& html)
 
 QString LoPipeline::toHtml(const QString& file)
 {
-    const QString work = newDir(QStringLiteral("html"));
-    const QString source = withImageTitles(file, work);
+    const WorkDir work(m_tmpDir, QStringLiteral("html"));
+    const QString source = withImageTitles(file, work.path());
     const QString output
         = m_converter.convert(source, QStringLiteral("html"),
-                              QStringLiteral("html:HTML (StarWriter):EmbedImages"), work);
+                              QStringLiteral("html:HTML (StarWriter):EmbedImages"), work.path());
     const QString document = HtmlTools::decodeBytes(readFileBytes(output));
     const QString body = HtmlTools::bodyOf(document);
-    return HtmlTools::inlineImages(headStyles(document) + withoutHeaderFooter(body), work);
+    // Pictures the converter wrote beside its HTML are read before the folder goes.
+    return HtmlTools::inlineImages(headStyles(document) + withoutHeaderFooter(body), work.path());
+}
+
+QString LoPipeline::withoutLinkedPictures(const QString& html)
+{
+    // Read as a browser splits tags (a '/' or any space between attributes, values quoted or
+    // not), in one pass; text holds no raw '<'.
+    const qsizetype n = html.size();
+    const auto at = [&](qsizetype i) { return i < n ? html[i] : QChar(); };
+    const auto isSpace = [](QChar c) { return c.isSpace(); };
+    QString out;
+    qsizetype last = 0;
+    const auto replace = [&](qsizetype start, qsizetype end, const QString& with) {
+        out += QStringView(html).mid(last, start - last);
+        out += with;
+        last = end;
+    };
+    qsizetype i = 0;
+    while ((i = html.indexOf(QLatin1Char('<'), i)) >= 0) {
+        const qsizetype start = i;
+        if (QStringView(html).mid(i).startsWith(QLatin1String("<!--"))) {
+            const qsizetype close = html.indexOf(QLatin1String("-->"), i + 4);
+            i = close < 0 ? n : close + 3;
+            continue;
+        }
+        ++i;
+        if (!at(i).isLetter())
+            continue;
+        const qsizetype nameStart = i;
+        while (i < n && !isSpace(html[i]) && html[i] != u'/' && html[i] != u'>')
+            ++i;
+        const QString name = html.mid(nameStart, i - nameStart).toLower();
+        struct Attribute
+        {
+            QString key;
+            QStringView raw;
+            QStringView value;
+        };
+        std::vector<Attribute> attributes;
+        bool closed = false;
+        while (i < n) {
+            while (i < n && (isSpace(html[i]) || html[i] == u'/'))
+                ++i;
+            if (at(i) == u'>') {
+                closed = true;
+                ++i;
+                break;
+            }
+            const qsizetype keyStart = i;
+            while (i < n && !isSpace(html[i]) && html[i] != u'/' && html[i] != u'>'
+                   && html[i] != u'=')
+                ++i;
+            const QString key = html.mid(keyStart, i - keyStart).toLower();
+            qsizetype j = i;
+            while (j < n && isSpace(html[j]))
+                ++j;
+            QStringView value;
+            if (at(j) == u'=') {
+                ++j;
+                while (j < n && isSpace(html[j]))
+                    ++j;
+                const QChar quote = at(j);
+                if (quote == u'"' || quote == u'\'') {
+                    const qsizetype close = html.indexOf(quote, j + 1);
+                    const qsizetype valueEnd = close < 0 ? n : close;
+                    value = QStringView(html).mid(j + 1, valueEnd - j - 1);
+                    j = close < 0 ? n : close + 1;
+                } else {
+                    const qsizetype valueStart = j;
+                    while (j < n && !isSpace(html[j]) && html[j] != u'>')
+                        ++j;
+                    value = QStringView(html).mid(valueStart, j - valueStart);
+                }
+                i = j;
+            }
+            attributes.push_back({key, QStringView(html).mid(keyStart, i - keyStart), value});
+        }
+        if (!closed)
+            break;
+        const qsizetype end = i;
+
+        if (name == QLatin1String("style")) {
+            qsizetype close = html.indexOf(QLatin1String("</style"), end, Qt::CaseInsensitive);
+            if (close < 0)
+                close = n;
+            bool changed = false;
+            const QString css = withoutLinkedUrls(html.mid(end, close - end), &changed);
+            if (changed)
+                replace(end, close, css);
+            i = close;
+            continue;
+        }
+        bool drop = false;
+        bool changed = false;
+        QString rebuilt = QLatin1Char('<') + html.mid(nameStart, name.size());
+        for (const Attribute& a : attributes) {
+            if (a.key == QLatin1String("src") && name == QLatin1String("img")
+                && !carriesItsPicture(a.value)) {
+                drop = true;
+                break;
+            }
+            if (a.key == QLatin1String("background") && !carriesItsPicture(a.value)) {
+                changed = true;
+                continue;
+            }
+            if (a.key == QLatin1String("style")) {
+                const QString css = withoutLinkedUrls(a.value.toString(), &changed);
+                rebuilt += QLatin1Char(' ');
+                rebuilt += a.raw.left(a.key.size());
+                rebuilt += QStringLiteral("=\"")
+                           + QString(css).replace(QLatin1Char('"'), QLatin1String("&quot;"))
+                           + QLatin1Char('"');
+                continue;
+            }
+            rebuilt += QLatin1Char(' ');
+            rebuilt += a.raw;
+        }
+        if (drop)
+            replace(start, end, QString());
+        else if (changed)
+            replace(start, end, rebuilt + QLatin1Char('>'));
+    }
+    if (last == 0)
+        return html;
+    out += QStringView(html).mid(last);
+    return out;
 }
 
 QString LoPipeline::headStyles(const QString& document)

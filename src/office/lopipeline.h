@@ -13,7 +13,8 @@ namespace orvel {
 class LibreOfficeService;
 
 // Chains the converter runs with our own package rewriting, both ways. Blocking; every call
-// works in a fresh folder under tmpDir and leaves its result there.
+// works in a fresh folder under tmpDir, removed when the call ends however it ends (the folder
+// holds copies of the document).
 class LoPipeline final
 {
 public:
@@ -21,9 +22,10 @@ public:
 
     LoPipeline(LibreOfficeService& converter, QString tmpDir);
 
-    // Editor HTML → docx, odt or pdf with page setup, frames and wrapping written in. Throws
-    // LibreOfficeException, DocumentException corrupt, std::filesystem::filesystem_error.
-    QString fromHtml(const QString& html, const PageSetup& page, DocFormat target,
+    // The bytes of editor HTML as docx, odt or pdf with page setup, frames and wrapping written
+    // in. Throws LibreOfficeException, DocumentException corrupt,
+    // std::filesystem::filesystem_error.
+    QByteArray fromHtml(const QString& html, const PageSetup& page, DocFormat target,
                      const Progress& progress);
     // The bytes of an office file's conversion to ODT (page setup of DOC and RTF files).
     QByteArray toOdt(const QString& file);
@@ -35,9 +37,14 @@ public:
     static QString withoutHeaderFooter(const QString& html);
     // The <style> elements of a document's head, as written; empty when there are none.
     static QString headStyles(const QString& document);
+    // The HTML without any picture it only links to: <img> elements whose source is not a data
+    // URL are dropped, and so are such background attributes and url() values in styles
+    // (which become none). The page shows no such picture, and the converter would write each
+    // as a link to a path rewritten from its own folder, or take in any local file.
+    static QString withoutLinkedPictures(const QString& html);
 
 private:
-    QString newDir(const QString& prefix) const;
+    class WorkDir;
     QString withImageTitles(const QString& file, const QString& folder) const;
 
     LibreOfficeService& m_converter;

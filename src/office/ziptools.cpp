@@ -15,7 +15,12 @@ namespace orvel {
 
 namespace {
 
-constexpr qsizetype kMaxEntrySize = qsizetype(1) << 30;
+// True when inflated bytes from compressed ones exceed what a real document part gives.
+bool tooInflated(qsizetype inflated, qsizetype compressed)
+{
+    return inflated > ZipPackage::kRatioGrace
+           && inflated / ZipPackage::kMaxRatio > std::max<qsizetype>(compressed, 1);
+}
 
 // An entry deflated beforehand with libdeflate, several times faster than zlib at the same
 // level (a picture-heavy autosave spent most of its time there). Its stat gives the method,
@@ -200,7 +205,7 @@ ZipPackage::~ZipPackage()
         zip_discard(m_zip);
 }
 
-std::optional<QByteArray> ZipPackage::read(const QString& name) const
+std::optional<QByteArray> ZipPackage::read(const QString& name, qsizetype maxSize) const
 {
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0)
@@ -209,14 +214,25 @@ std::optional<QByteArray> ZipPackage::read(const QString& name) const
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
         throw PackageError(zip_strerror(m_zip));
+    const auto tooLarge = [&] { return PackageError("entry too large: " + name.toStdString()); };
+    maxSize = std::min(maxSize, kMaxEntrySize);
+    // The compressed data lies inside the archive, whatever the header says.
+    const auto archiveSize = zip_uint64_t(m_bytes.size());
+    const qsizetype compressed =
+        qsizetype((st.valid & ZIP_STAT_COMP_SIZE) ? std::min(st.comp_size, archiveSize)
+                                                  : archiveSize);
+    // Refused from its header alone, before anything is inflated.
+    const bool declared = st.valid & ZIP_STAT_SIZE;
+    if (declared
+        && (st.size > zip_uint64_t(maxSize) || tooInflated(qsizetype(st.size), compressed)))
+        throw tooLarge();
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
         zip_fopen_index(m_zip, zip_uint64_t(index), 0), &zip_fclose);
     if (!file)
         throw PackageError(zip_strerror(m_zip));
-    // The declared size is only a hint: a damaged header must not make us allocate gigabytes.
+    const qsizetype limit = declared ? qsizetype(st.size) : maxSize;
     QByteArray out;
-    if (st.valid & ZIP_STAT_SIZE)
-        out.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 64u << 20)));
+    out.reserve(std::min<qsizetype>(limit, 64 << 20));
     char buf[1 << 16];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buf, sizeof buf);
@@ -224,11 +240,16 @@ std::optional<QByteArray> ZipPackage::read(const QString& name) const
             throw PackageError(zip_file_strerror(file.get()));
         if (n == 0)
             break;
-        // A few kilobytes may inflate to gigabytes; no real document part comes close.
-        if (out.size() + n > kMaxEntrySize)
-            throw PackageError("entry too large: " + name.toStdString());
+        // A header that lies about the size, or a few kilobytes that inflate to gigabytes:
+        // stop at once rather than after the memory is gone.
+        const qsizetype size = out.size() + qsizetype(n);
+        if (size > limit || tooInflated(size, compressed)
+            || tooInflated(m_inflated + size, m_compressed + compressed))
+            throw tooLarge();
         out.append(buf, qsizetype(n));
     }
+    m_inflated += out.size();
+    m_compressed += compressed;
     return out;
 }
 

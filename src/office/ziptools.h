@@ -36,15 +36,29 @@ public:
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
+    // No part of a real document comes close; the caller may ask for less.
+    static constexpr qsizetype kMaxEntrySize = qsizetype(1) << 30;
+    // Past this much inflated data (per entry, and over all the entries read), the data may be
+    // at most this many times its compressed size. Deflate reaches about 1000 at most; a real
+    // part, even of empty paragraphs written at a low level, stays well below 100 once it
+    // weighs tens of megabytes.
+    static constexpr qsizetype kRatioGrace = qsizetype(64) << 20;
+    static constexpr qsizetype kMaxRatio = 100;
+
     // In stored order.
     const std::vector<Entry>& entries() const { return m_entries; }
-    // The entry's content by exact name, nothing when absent; throws PackageError on damage.
-    std::optional<QByteArray> read(const QString& name) const;
+    // The entry's content by exact name, nothing when absent. Throws PackageError on damage,
+    // and on an entry declared or found larger than maxSize (or than the archive can honestly
+    // hold) before inflating more than that.
+    std::optional<QByteArray> read(const QString& name, qsizetype maxSize = kMaxEntrySize) const;
 
 private:
     QByteArray m_bytes;
     ::zip* m_zip = nullptr;
     std::vector<Entry> m_entries;
+    // What the reads so far inflated and from how many compressed bytes.
+    mutable qsizetype m_inflated = 0;
+    mutable qsizetype m_compressed = 0;
 };
 
 struct ZipEntry

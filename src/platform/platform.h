@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 class QProcess;
@@ -64,6 +65,10 @@ public:
     // when another holder has it. Throws std::filesystem::filesystem_error when the file cannot
     // be opened.
     static std::unique_ptr<FileLock> tryAcquire(const QString& file);
+    // The same, waiting up to timeout for the holder to let go; nothing when it still holds
+    // the lock then.
+    static std::unique_ptr<FileLock> acquire(const QString& file,
+                                             std::chrono::milliseconds timeout);
     // True when the file exists and some holder, in this process or another, has its lock now.
     // Looking takes a shared lock for an instant, so it is for other owners' files.
     static bool isHeld(const QString& file);

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -373,6 +374,114 @@ TEST_F(OfficeRoute, FailuresBecomeDocumentErrors)
                                   .entryList({QStringLiteral("save-*")}, QDir::Dirs))
         EXPECT_FALSE(QFile::exists(PortablePaths::instance().tmpDir() + QLatin1Char('/') + dir
                                    + QStringLiteral("/page.odt")));
+}
+
+// What a process's working folder holds, each entry relative to it, in order.
+QStringList workLeft()
+{
+    const QDir tmp(PortablePaths::instance().tmpDir());
+    QStringList out;
+    QDirIterator it(tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << tmp.relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+TEST_F(OfficeRoute, WorkFoldersGoWhenTheirConversionEnds)
+{
+    // Conversions that succeed.
+    const QString docx = save(QStringLiteral("<p>Un</p>"), PageSetup(), DocFormat::docx,
+                              QStringLiteral("un.docx"));
+    const QString odt = save(QStringLiteral("<p>Deux</p>"), PageSetup(), DocFormat::odt,
+                             QStringLiteral("deux.odt"));
+    save(QStringLiteral("<p>Trois</p>"), PageSetup(), DocFormat::pdf, QStringLiteral("trois.pdf"));
+    EXPECT_TRUE(m_service->open(docx, {}).html.contains(QStringLiteral("Un")));
+    EXPECT_TRUE(m_service->open(odt, {}).html.contains(QStringLiteral("Deux")));
+    EXPECT_EQ(workLeft().join(QLatin1Char(' ')), QString());
+
+    // A rendering for the printer keeps its PDF, and only that, until the process ends.
+    const QString rendered = m_service->renderPdf(QStringLiteral("<p>x</p>"), {}, PageSetup());
+    const QStringList left = workLeft();
+    ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(rendered.endsWith(left[1])) << rendered.toStdString();
+    EXPECT_TRUE(left[1].endsWith(QStringLiteral("/doc.pdf")));
+    QDir(QFileInfo(rendered).absolutePath()).removeRecursively();
+
+    // Conversions that fail, and one that runs out of time.
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } converters[] = {
+        {"failing", "#!/bin/sh\nexit 5\n"},
+        {"hanging", "#!/bin/sh\nexec sleep 60\n"},
+    };
+    for (const auto& c : converters) {
+        SCOPED_TRACE(c.name);
+        const QString fake = m_base.file(QStringLiteral("%1/soffice").arg(QLatin1String(c.name)));
+        m_base.write(QDir(m_base.path()).relativeFilePath(fake), c.script);
+        QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        LibreOfficeService converter({.findSoffice = [fake] { return std::optional(fake); },
+                                      .timeout = std::chrono::seconds(2)});
+        const DocumentService service([fake] { return std::optional(fake); }, converter);
+        EXPECT_THROW(service.save(QStringLiteral("<p>x</p>"), QStringLiteral("<p>x</p>"),
+                                  DocFormat::docx, {}, PageSetup(),
+                                  m_base.file(QStringLiteral("never.docx")), {}),
+                     DocumentException);
+        EXPECT_TRUE(openFailure(service, docx).has_value());
+        EXPECT_EQ(workLeft().join(QLatin1Char(' ')), QString());
+    }
+}
+
+// Pictures the document only links to, wherever they point, never reach a saved file: neither
+// as a link (to a path the converter rewrote from its own folder) nor taken in from the disk.
+TEST_F(OfficeRoute, SavedFilesHoldNoLinkedPictures)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(m_base.file(QStringLiteral("outside.png"))));
+    const QString outside = m_base.file(QStringLiteral("outside.png"));
+    const QString html =
+        QStringLiteral("<p>Avant</p>"
+                       "<p><img src=\"%1\" width=\"20\" height=\"10\"></p>"
+                       "<p><img src=\"file://%1\"></p><p><img src=\"outside.png\"></p>"
+                       "<p><img src=\"/etc/hostname\"></p>"
+                       "<table background=\"%1\"><tr><td style=\"background-image:url(%1)\">"
+                       "case</td></tr></table>"
+                       "<p><img src=\"%2\"></p><p>Après</p>")
+            .arg(outside, pngDataUrl(Qt::blue));
+    for (const DocFormat format : {DocFormat::docx, DocFormat::odt}) {
+        SCOPED_TRACE(DocFormats::name(format).toStdString());
+        const QString name = QStringLiteral("liens.") + DocFormats::extension(format);
+        const QByteArray bytes = readFileBytes(save(html, PageSetup(), format, name));
+        const ZipPackage package(bytes);
+        QStringList pictures;
+        for (const ZipPackage::Entry& e : package.entries()) {
+            if (e.name.startsWith(QLatin1String("word/media/"))
+                || e.name.startsWith(QLatin1String("Pictures/")))
+                pictures << e.name;
+        }
+        // Only the picture that carried its data.
+        EXPECT_EQ(pictures.size(), 1) << pictures.join(QLatin1Char(' ')).toStdString();
+        QString text;
+        for (const char* part : {"word/document.xml", "word/_rels/document.xml.rels",
+                                 "content.xml", "styles.xml"})
+            text += QString::fromUtf8(
+                package.read(QString::fromLatin1(part)).value_or(QByteArray()));
+        EXPECT_TRUE(text.contains(QStringLiteral("Avant")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Après")));
+        EXPECT_TRUE(text.contains(QStringLiteral("case")));
+        EXPECT_FALSE(text.contains(QStringLiteral("External")));
+        EXPECT_FALSE(text.contains(QStringLiteral("outside")));
+        EXPECT_FALSE(text.contains(QStringLiteral("hostname")));
+        static const QRegularExpression href(QStringLiteral("xlink:href=\"([^\"]*)\""));
+        for (auto it = href.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(target.startsWith(QLatin1String("Pictures/"))) << target.toStdString();
+        }
+    }
 }
 
 TEST_F(OfficeRoute, SavedDocxHoldsEachPropertyOnceInTheSchemasOrder)

@@ -1,6 +1,7 @@
 #include "documentservice.h"
 
 #include "documentexception.h"
+#include "htmltools.h"
 #include "orvelformat.h"
 #include "testsupport.h"
 
@@ -114,6 +115,27 @@ TEST(DocumentService, OpensTextHtmlAndNativeFiles)
     EXPECT_EQ(native.html, QStringLiteral("<p>natif</p>"));
     EXPECT_EQ(native.pageSetup, a5);
     EXPECT_EQ(native.title(), QStringLiteral("doc"));
+}
+
+TEST(DocumentService, TextBecomesTheSameParagraphsAsTheEditorsConversion)
+{
+    TempDir dir;
+    const DocumentService service = withoutLibreOffice();
+    QString many;
+    for (int i = 0; i < 100000; ++i)
+        many += i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("l<%1>&\n").arg(i);
+    const QString cases[] = {
+        QString(), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+        QStringLiteral("a"), QStringLiteral("a\n"), QStringLiteral("a\n\n"),
+        QStringLiteral("a\r\rb"), QStringLiteral("\n\r\na"), QStringLiteral("x & <y> \r"),
+        QStringLiteral("fin <"), QStringLiteral("<p>déjà</p>\r\n\r\n"), many,
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        dir.write(QStringLiteral("t.txt"), text.toUtf8());
+        EXPECT_EQ(service.open(dir.file(QStringLiteral("t.txt")), {}).html,
+                  HtmlTools::fromPlainText(text));
+    }
 }
 
 TEST(DocumentService, OpenFailures)

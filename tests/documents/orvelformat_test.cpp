@@ -134,3 +134,27 @@ TEST(OrvelFormat, DamagedPackagesAreCorrupt)
         EXPECT_EQ(decodeError(r.bytes), DocumentErrorCode::corrupt);
     }
 }
+
+TEST(OrvelFormat, MetaFarBeyondAPageSetupIsCorrupt)
+{
+    const QByteArray deep = QByteArray(40, '[') + QByteArray(40, ']');
+    const QByteArray padded = "{\"paper\":\"a5\"" + QByteArray(2 << 20, ' ') + "}";
+    struct Row
+    {
+        const char* name;
+        QByteArray meta;
+        bool corrupt;
+    } rows[] = {
+        {"nested forty deep", deep, true},
+        {"nested forty deep inside a page", "{\"page\":" + deep + "}", true},
+        {"over a megabyte", padded, true},
+        {"brackets inside a string", "{\"header\":\"" + QByteArray(40, '[') + "\\\"{\"}", false},
+        {"a page at depth two", R"({"version":1,"page":{"paper":"a5"}})", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QByteArray bytes = package({{QStringLiteral("document.html"), "<p>x</p>"},
+                                          {QStringLiteral("meta.json"), r.meta}});
+        EXPECT_EQ(decodeError(bytes) == DocumentErrorCode::corrupt, r.corrupt);
+    }
+}

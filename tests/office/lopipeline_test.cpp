@@ -34,3 +34,56 @@ TEST(LoPipeline, HeadStyles)
         EXPECT_EQ(LoPipeline::headStyles(row.document).toStdString(), row.styles.toStdString());
     }
 }
+
+// Pictures the converter would only link to (or take in from any local file) go; pictures that
+// carry their data stay, and nothing else changes.
+TEST(LoPipeline, WithoutLinkedPictures)
+{
+    const QString png = QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
+    const QString kept = QStringLiteral("<p>a</p><img src=\"%1\" alt=\"x > y\"><p>b</p>").arg(png);
+    struct Row
+    {
+        const char* name;
+        QString html;
+        QString expected;
+    } rows[] = {
+        {"pictures with their data and text", kept, kept},
+        {"absolute path", QStringLiteral("<p>a<img src=\"/etc/hostname\" width=\"20\">b</p>"),
+         QStringLiteral("<p>ab</p>")},
+        {"file URL, upper case, single quotes",
+         QStringLiteral("<P><IMG ALT='p' SRC='file:///home/u/p.png'></P>"),
+         QStringLiteral("<P></P>")},
+        {"relative, unquoted, self-closed", QStringLiteral("<img src=img/p.png/><p>x</p>"),
+         QStringLiteral("<p>x</p>")},
+        {"slash between attributes", QStringLiteral("<img/src=\"../p.png\"/>"), QString()},
+        {"remote", QStringLiteral("<img src=\"https://example.com/t.png\">"), QString()},
+        {"a quoted '>' before the source",
+         QStringLiteral("<img alt=\"a > b\" src=\"/p.png\"><p>c</p>"), QStringLiteral("<p>c</p>")},
+        {"background attribute",
+         QStringLiteral("<table background=\"/p.png\" class=\"t\"><tr><td>x</td></tr></table>"),
+         QStringLiteral("<table class=\"t\"><tr><td>x</td></tr></table>")},
+        {"background attribute with data",
+         QStringLiteral("<td background=\"%1\">x</td>").arg(png),
+         QStringLiteral("<td background=\"%1\">x</td>").arg(png)},
+        {"style urls",
+         QStringLiteral("<p style=\"color:red; background:url('file:///p.png') no-repeat\">x</p>"
+                        "<td style='background-image: url(&quot;/p.png&quot;)'>y</td>"),
+         QStringLiteral("<p style=\"color:red; background:none no-repeat\">x</p>"
+                        "<td style=\"background-image: none\">y</td>")},
+        {"style url with data",
+         QStringLiteral("<p style=\"background:url(&quot;%1&quot;)\">x</p>").arg(png),
+         QStringLiteral("<p style=\"background:url(&quot;%1&quot;)\">x</p>").arg(png)},
+        {"style block", QStringLiteral("<style>p { background: url(/p.png) }</style><p>x</p>"),
+         QStringLiteral("<style>p { background: none }</style><p>x</p>")},
+        {"text that looks like markup",
+         QStringLiteral("<p>&lt;img src=\"/p.png\"&gt; url(/p.png)</p><!-- <img src=/p.png> -->"),
+         QStringLiteral("<p>&lt;img src=\"/p.png\"&gt; url(/p.png)</p><!-- <img src=/p.png> -->")},
+        {"a picture without source", QStringLiteral("<img alt=\"x\">"),
+         QStringLiteral("<img alt=\"x\">")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LoPipeline::withoutLinkedPictures(row.html).toStdString(),
+                  row.expected.toStdString());
+    }
+}

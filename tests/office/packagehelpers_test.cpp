@@ -3,9 +3,13 @@
 #include "testsupport.h"
 #include "ziptools.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <zip.h>
+
+#include <tuple>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -34,7 +38,71 @@ std::vector<StoredEntry> layout(const QByteArray& bytes)
     return out;
 }
 
+// The archive with the named entry's uncompressed size rewritten in both of its headers, as a
+// hostile or damaged file may give it.
+QByteArray withDeclaredSize(QByteArray zip, const QByteArray& name, quint32 size)
+{
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char((size >> (8 * i)) & 0xFF);
+    };
+    // Local header, then the central directory's: signature, size offset, name offset.
+    for (const auto& [signature, sizeAt, nameAt] : {std::tuple{QByteArray("PK\x03\x04"), 22, 30},
+                                                    std::tuple{QByteArray("PK\x01\x02"), 24, 46}}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
+            if (zip.mid(at + nameAt, name.size()) == name)
+                put(at + sizeAt);
+        }
+    }
+    return zip;
+}
+
 } // namespace
+
+TEST(ZipTools, PartsLargerThanADocumentGivesAreRefused)
+{
+    const QByteArray zeros(22 << 20, '\0');
+    QByteArray noise(65 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QByteArray honest =
+        ZipTools::writeZip({{QStringLiteral("small.xml"), QByteArray(2000, 'x')},
+                            {QStringLiteral("bomb.xml"), zeros + zeros + zeros, 1},
+                            {QStringLiteral("noise.bin"), noise, 0}});
+    struct Row
+    {
+        const char* name;
+        QByteArray zip;
+        const char* entry;
+        qsizetype maxSize;
+        bool refused;
+    } rows[] = {
+        {"a part within its limit", honest, "small.xml", 2000, false},
+        {"a part over the caller's limit", honest, "small.xml", 1999, true},
+        {"deflated a thousand to one", honest, "bomb.xml", ZipPackage::kMaxEntrySize, true},
+        {"large but hardly deflated", honest, "noise.bin", ZipPackage::kMaxEntrySize, false},
+        {"declared gigabytes", withDeclaredSize(honest, "small.xml", 0xF0000000u), "small.xml",
+         ZipPackage::kMaxEntrySize, true},
+        {"declared smaller than it inflates", withDeclaredSize(honest, "bomb.xml", 1000),
+         "bomb.xml", ZipPackage::kMaxEntrySize, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ZipPackage package(r.zip);
+        if (r.refused)
+            EXPECT_THROW(package.read(QString::fromLatin1(r.entry), r.maxSize), PackageError);
+        else
+            EXPECT_NO_THROW(package.read(QString::fromLatin1(r.entry), r.maxSize));
+    }
+
+    // Parts each under the grace still count together: many small bombs are one large one.
+    const QByteArray many = ZipTools::writeZip({{QStringLiteral("a"), zeros, 1},
+                                                {QStringLiteral("b"), zeros, 1},
+                                                {QStringLiteral("c"), zeros, 1}});
+    const ZipPackage package(many);
+    EXPECT_EQ(package.read(QStringLiteral("a")), zeros);
+    EXPECT_EQ(package.read(QStringLiteral("b")), zeros);
+    EXPECT_THROW(package.read(QStringLiteral("c")), PackageError);
+}
 
 TEST(ZipTools, RebuildKeepsOrderMovesMimetypeFirstAndDropsFolders)
 {

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 using namespace orvel;
 using orvel::platform::FileLock;
@@ -62,4 +63,24 @@ TEST(FileLock, AKilledHolderLetsGo)
     ASSERT_TRUE(holder.waitForFinished());
     EXPECT_FALSE(FileLock::isHeld(file));
     EXPECT_TRUE(FileLock::tryAcquire(file));
+}
+
+TEST(FileLock, AcquireWaitsForTheHolderWithinItsTimeOut)
+{
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("lo-profile.lock"));
+    std::unique_ptr<FileLock> first = FileLock::acquire(file, std::chrono::milliseconds(0));
+    ASSERT_TRUE(first);
+    // Still held when the time is up: nothing, and the holder keeps it.
+    EXPECT_FALSE(FileLock::acquire(file, std::chrono::milliseconds(150)));
+    EXPECT_TRUE(FileLock::isHeld(file));
+    // Let go while another waits: the waiter gets it.
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        first.reset();
+    });
+    std::unique_ptr<FileLock> second = FileLock::acquire(file, std::chrono::seconds(30));
+    holder.join();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(FileLock::tryAcquire(file));
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -301,7 +302,8 @@ FileLock::~FileLock()
     ::close(m_handle);
 }
 
-std::unique_ptr<FileLock> FileLock::tryAcquire(const QString& file)
+std::unique_ptr<FileLock> FileLock::acquire(const QString& file,
+                                            std::chrono::milliseconds timeout)
 {
     const fs::path p(file.toStdString());
     if (p.has_parent_path())
@@ -309,17 +311,34 @@ std::unique_ptr<FileLock> FileLock::tryAcquire(const QString& file)
     const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throwErrno("open", file);
+    // Polled rather than blocking, so that the wait has an end without signals; the pause grows
+    // to 50 ms, short next to a converter run.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto pause = std::chrono::milliseconds(2);
     // flock, not fcntl locks: those belong to the process, so a second open of the same file in
     // this process would silently share (and a close would drop) the lock.
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        closeKeepingErrno(fd);
-        if (errno == EWOULDBLOCK)
+        if (errno != EWOULDBLOCK) {
+            closeKeepingErrno(fd);
+            throwErrno("flock", file);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            ::close(fd);
             return nullptr;
-        throwErrno("flock", file);
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     return std::unique_ptr<FileLock>(new FileLock(file, fd));
+}
+
+std::unique_ptr<FileLock> FileLock::tryAcquire(const QString& file)
+{
+    return acquire(file, std::chrono::milliseconds(0));
 }
 
 bool FileLock::isHeld(const QString& file)
