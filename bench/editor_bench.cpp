@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QWebEngineView>
@@ -228,6 +229,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     std::vector<int> targets;
+    // Documents given as HTML files (orvel-doc open X --html FILE) instead of generated ones.
+    QStringList files;
     int keys = 100;
     int runs = 5;
     // Every document inside the request's script text, never through the web channel.
@@ -240,10 +243,12 @@ int main(int argc, char** argv)
             runs = args[++i].toInt();
         else if (args[i] == QLatin1String("--inline-html"))
             inlineHtml = true;
+        else if (args[i] == QLatin1String("--html") && i + 1 < args.size())
+            files << args[++i];
         else
             targets.push_back(args[i].toInt());
     }
-    if (targets.empty())
+    if (targets.empty() && files.isEmpty())
         targets = {10, 50, 150, 300};
 
     const QString assets = QCoreApplication::applicationDirPath()
@@ -346,6 +351,48 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         } catch (const std::exception& e) {
             std::printf("| %d | failed: %s |\n", target, e.what());
+        }
+    }
+    // A real document: from the start of its load until a key typed right after is painted,
+    // which is when its reader can work in it.
+    if (!files.isEmpty()) {
+        std::printf("\n| Document | HTML | Pages | setHtml answered p50 | Usable (first key painted) "
+                    "p50 / max | Key→paint end p50 / p95 |\n|---|---|---|---|---|---|\n");
+    }
+    for (const QString& file : files) {
+        try {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read the file");
+            const QString html = QString::fromUtf8(f.readAll());
+            std::vector<double> answers;
+            std::vector<double> usable;
+            int pages = 0;
+            for (int r = 0; r < runs; ++r) {
+                run(bridge.setHtml(QStringLiteral("<p>vide</p>")));
+                waitUntil([&] { return bridge.stats().pages == 1; }, 30000);
+                QElapsedTimer t;
+                t.start();
+                run(bridge.setHtml(html));
+                answers.push_back(double(t.nsecsElapsed()) / 1e6);
+                const Json first = run(bridge.request(
+                    QStringLiteral("perfProbe"),
+                    {{"action", "typing"}, {"where", "end"}, {"keys", 1}}));
+                usable.push_back(double(t.nsecsElapsed()) / 1e6);
+                pages = first.value("pages", 0);
+            }
+            const Json typed = run(bridge.request(
+                QStringLiteral("perfProbe"),
+                {{"action", "typing"}, {"where", "end"}, {"keys", keys}}));
+            const std::vector<double> paint = numbers(typed.value("keyToPaintMs", Json::array()));
+            std::printf("| %s | %.1f MB | %d | %.0f ms | %.0f / %.0f ms | %.1f / %.1f ms |\n",
+                        QFileInfo(file).fileName().toUtf8().constData(),
+                        double(html.toUtf8().size()) / 1e6, pages, percentile(answers, 50),
+                        percentile(usable, 50), *std::max_element(usable.begin(), usable.end()),
+                        percentile(paint, 50), percentile(paint, 95));
+            std::fflush(stdout);
+        } catch (const std::exception& e) {
+            std::printf("| %s | failed: %s |\n", file.toUtf8().constData(), e.what());
         }
     }
     bridge.dispose();

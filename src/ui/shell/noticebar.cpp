@@ -38,6 +38,11 @@ NoticeBar::NoticeBar(QWidget* parent)
 
 void NoticeBar::setText(const QString& text)
 {
+    // The text colour of the current theme; a theme change rebuilds the window, which sets the
+    // text again.
+    QPalette labelPalette = m_label->palette();
+    labelPalette.setColor(QPalette::WindowText, OvPalette::of(this).text);
+    m_label->setPalette(labelPalette);
     m_label->setText(text);
     setAccessibleName(text);
     setVisible(!text.isEmpty());
@@ -56,9 +61,6 @@ void NoticeBar::paintEvent(QPaintEvent*)
     p.fillRect(rect(), palette.surface);
     p.setPen(palette.divider);
     p.drawLine(rect().bottomLeft(), rect().bottomRight());
-    QPalette labelPalette = m_label->palette();
-    labelPalette.setColor(QPalette::WindowText, palette.text);
-    m_label->setPalette(labelPalette);
 }
 
 } // namespace orvel
