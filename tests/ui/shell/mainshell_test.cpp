@@ -225,7 +225,8 @@ TEST_F(MainShellTest, TheLayoutTabTurnsTheSheetsAndAPresetSurvivesAWordSave)
         return s.width() > s.height();
     }));
     EXPECT_NEAR(sheetSize(app).width(), portrait.height(), 0.5);
-    EXPECT_TRUE(layout->landscapeButton()->isActive());
+    // The controller says so once the page has taken the whole setup.
+    EXPECT_TRUE(waitUntil([&] { return layout->landscapeButton()->isActive(); }));
 
     layout->marginsMenu()->open();
     auto* wide = layout->marginsMenu()->popup()->findChild<RibbonMenuItem*>("margins:wide");
