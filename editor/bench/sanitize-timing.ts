@@ -1,6 +1,5 @@
-// Time the sanitiser on the body of a large document, in jsdom as the tests run it:
+// The sanitiser on the body of a 1.5 MB document, in jsdom as the tests run it:
 //   npx vite-node bench/sanitize-timing.ts [rounds]
-// Each round parses the document afresh; only sanitizeNode is timed.
 // @ts-expect-error jsdom ships no type declarations (the tests reach it through vitest).
 import { JSDOM } from 'jsdom';
 
@@ -8,43 +7,6 @@ declare const process: { argv: string[] };
 
 const dom = new JSDOM('<!DOCTYPE html><body></body>');
 Object.assign(globalThis, { window: dom.window, document: dom.window.document, DOMParser: dom.window.DOMParser });
-const { sanitizeNode } = await import('../src/sanitize');
+const { timeSanitizer } = await import('./largedoc');
 
-// As LibreOffice writes a long document: styled paragraphs of spans and fonts, links and note
-// anchors, a table now and then.
-function largeDocument(bytes: number): string {
-  const parts: string[] = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    let part = `<p class="western" align="justify" style="margin-bottom: 0.25cm; line-height: 115%">`
-      + `<span style="font-family: Arial, serif; font-size: 12pt">Paragraphe ${i} : le texte `
-      + `<font color="#c9211e">courant</font> d'un long document, </span>`
-      + `<span lang="en-GB"><b>with</b> <i>runs</i> of <u>several</u> looks</span>`
-      + `<a class="sdfootnoteanc" name="sdfootnote${i}anc" href="#sdfootnote${i}sym"><sup>${i}</sup></a> `
-      + `<a href="https://example.org/${i}">un lien</a>.</p>\n`;
-    if (i % 50 === 0) {
-      part += `<table width="100%" cellpadding="4" cellspacing="0"><tr valign="top">`
-        + `<td width="50%" bgcolor="#ffff00" style="border: 1px solid #000000"><p>a</p></td>`
-        + `<td colspan="2"><p align="center">b</p></td></tr></table>\n`;
-    }
-    parts.push(part);
-    size += part.length;
-  }
-  return parts.join('');
-}
-
-const html = largeDocument(1_500_000);
-const rounds = Number(process.argv[2] ?? 7);
-const times: number[] = [];
-let elements = 0;
-for (let r = 0; r < rounds; r++) {
-  const body = new DOMParser().parseFromString(html, 'text/html').body;
-  elements = body.getElementsByTagName('*').length;
-  const start = performance.now();
-  sanitizeNode(body);
-  times.push(performance.now() - start);
-}
-times.sort((a, b) => a - b);
-console.log(`${(html.length / 1e6).toFixed(2)} MB, ${elements} elements, ${rounds} rounds:`
-  + ` min ${times[0].toFixed(0)} ms, median ${times[rounds >> 1].toFixed(0)} ms,`
-  + ` max ${times[rounds - 1].toFixed(0)} ms`);
+console.log(timeSanitizer(1_500_000, Number(process.argv[2] ?? 7)));
