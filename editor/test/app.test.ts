@@ -82,6 +82,17 @@ describe('editor page protocol', () => {
       .toBe(3);
   });
 
+  it('pasted HTML is read as a loaded document is: sanitised, then in the schema\'s forms', async () => {
+    await ask('setHtml', { html: '<p>a</p>' });
+    app.editor.commands.setTextSelection(2);
+    // The colour of x would survive the schema; the sanitiser drops the style that fetches.
+    // (jsdom has no ClipboardEvent.)
+    app.editor.view.pasteHTML('<meta charset="utf-8"><p><span style="color: #ff0000;'
+      + ' background-image: url(https://t.example/p.gif)">x</span><font color="#0000ff">y</font>'
+      + '<img src="https://t.example/p.gif" onerror="z()"></p>', new Event('paste') as ClipboardEvent);
+    expect((await ask('getHtml')).value).toMatch(/^<p>ax<span style="color: [^"]+">y<\/span><\/p>$/);
+  });
+
   it('view commands keep the document and report through the state', async () => {
     await ask('setHtml', { html: '<p>a</p>' });
     window.ov!.exec('setDefaultFont', { family: 'Liberation Serif', sizePt: 12 });

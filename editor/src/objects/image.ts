@@ -3,19 +3,15 @@ import Image from '@tiptap/extension-image';
 import { NodeSelection } from '@tiptap/pm/state';
 
 import { ArgumentError, registerCommands } from '../commands/registry';
+import { isLocalPicture } from '../sanitize';
 import { imageSize } from '../schema/imagesize';
 import { objectAttributes, type SharedAttr } from './attributes';
 import { registerObjectKind, renderedWidthCm, selectedObject } from './model';
 
 const SHARED: readonly SharedAttr[] = ['width', 'wrap', 'position', 'z'];
 
-// Only pictures the page can show without the network: embedded data or its own files.
-export function isSafeImageSrc(src: string | null | undefined): boolean {
-  if (!src) return false;
-  const s = src.trim().toLowerCase();
-  if (s.startsWith('data:')) return /^data:image\/(png|jpe?g|gif|bmp|webp|svg\+xml)[;,]/.test(s);
-  return s.startsWith('blob:') || !/^[a-z][a-z0-9+.-]*:/.test(s) || s.startsWith('orvel:');
-}
+// Only pictures the page can show without the network: the sanitiser's own rule.
+export const isSafeImageSrc = isLocalPicture;
 
 export function isPictureDataUrl(src: string): boolean {
   return /^data:image\/(png|jpeg|gif|bmp|webp|svg\+xml);base64,[A-Za-z0-9+/=\s]+$/.test(src);
