@@ -63,6 +63,16 @@ QString paperSubtitle(const S& s, PaperSize paper)
         + cm(s, PaperSizes::heightMm(paper));
 }
 
+QString customPaperLabel(const S& s)
+{
+    return s.isEnglish() ? QStringLiteral("Custom") : QStringLiteral("Personnalisé");
+}
+
+QString paperSubtitle(const S& s, const PageSetup& page)
+{
+    return cm(s, page.paperWidthMm()) + QStringLiteral(" × ") + cm(s, page.paperHeightMm());
+}
+
 QString marginSummary(const S& s, const MarginPreset& preset)
 {
     return s.marginSummary(cm(s, preset.topMm), cm(s, preset.bottomMm), cm(s, preset.leftMm),

@@ -36,6 +36,9 @@ QString cm(const S& s, double mm);
 QString paperLabel(const S& s, PaperSize paper);
 // "21 cm × 29,7 cm": the portrait width, then the height.
 QString paperSubtitle(const S& s, PaperSize paper);
+// A paper of the document's own size: "Personnalisé" / "Custom", and its size as above.
+QString customPaperLabel(const S& s);
+QString paperSubtitle(const S& s, const PageSetup& page);
 // "Haut 2,54 cm · Bas 2,54 cm · Gauche 1,91 cm · Droite 1,91 cm".
 QString marginSummary(const S& s, const MarginPreset& preset);
 } // namespace PageDisplay

@@ -97,21 +97,33 @@ QString textOf(const Json& j, const char* key)
 
 } // namespace
 
+double PageSetup::paperWidthMm() const
+{
+    return hasCustomPaper() ? customWidthMm : PaperSizes::widthMm(paper);
+}
+
+double PageSetup::paperHeightMm() const
+{
+    return hasCustomPaper() ? customHeightMm : PaperSizes::heightMm(paper);
+}
+
 double PageSetup::widthMm() const
 {
-    return orientation == PageOrientation::portrait ? PaperSizes::widthMm(paper)
-                                                    : PaperSizes::heightMm(paper);
+    return orientation == PageOrientation::portrait ? paperWidthMm() : paperHeightMm();
 }
 
 double PageSetup::heightMm() const
 {
-    return orientation == PageOrientation::portrait ? PaperSizes::heightMm(paper)
-                                                    : PaperSizes::widthMm(paper);
+    return orientation == PageOrientation::portrait ? paperHeightMm() : paperWidthMm();
 }
 
 PageSetup PageSetup::copyWith(const PageSetupChange& c) const
 {
     PageSetup p = *this;
+    if (c.paper) {
+        p.customWidthMm = 0;
+        p.customHeightMm = 0;
+    }
     take(p.paper, c.paper);
     take(p.orientation, c.orientation);
     take(p.marginTopMm, c.marginTopMm);
@@ -136,12 +148,24 @@ Json PageSetup::toJson() const
     j["header"] = header.toStdString();
     j["footer"] = footer.toStdString();
     j["pageNumbers"] = pageNumbers;
+    // Extra keys: a reader that does not know them takes the named stand-in.
+    if (hasCustomPaper()) {
+        j["paperWidthMm"] = customWidthMm;
+        j["paperHeightMm"] = customHeightMm;
+    }
     return j;
 }
 
 PageSetup PageSetup::withinLimits() const
 {
     PageSetup p = *this;
+    const auto paperSide = [](double mm) {
+        return std::isfinite(mm) && mm >= kMinPaperMm && mm <= kMaxPaperMm;
+    };
+    if (!paperSide(p.customWidthMm) || !paperSide(p.customHeightMm)) {
+        p.customWidthMm = 0;
+        p.customHeightMm = 0;
+    }
     for (double* m : {&p.marginTopMm, &p.marginRightMm, &p.marginBottomMm, &p.marginLeftMm})
         *m = std::isfinite(*m) ? std::clamp(*m, 0.0, kMaxMarginMm) : 25.0;
     const auto fit = [](double extent, double& a, double& b) {
@@ -188,6 +212,10 @@ PageSetup PageSetup::fromJson(const Json& j)
         if (!j["pageNumbers"].is_boolean())
             throw std::invalid_argument("page setup: pageNumbers is not a boolean");
         p.pageNumbers = j["pageNumbers"].get<bool>();
+    }
+    if (j.contains("paperWidthMm") && j.contains("paperHeightMm")) {
+        p.customWidthMm = marginOf(j, "paperWidthMm");
+        p.customHeightMm = marginOf(j, "paperHeightMm");
     }
     return p.withinLimits();
 }

@@ -42,14 +42,28 @@ struct PageSetup
     QString header;
     QString footer;
     bool pageNumbers = false;
+    // A paper of its own size, none of the five named ones (a 140 × 210 mm booklet): its
+    // portrait width and height in millimetres, 0 when the paper is a named one. paper then
+    // names a stand-in for readers that only know the named papers.
+    double customWidthMm = 0;
+    double customHeightMm = 0;
 
+    bool hasCustomPaper() const { return customWidthMm > 0 && customHeightMm > 0; }
+    // The paper's portrait width and height.
+    double paperWidthMm() const;
+    double paperHeightMm() const;
+    // The page's, in its orientation.
     double widthMm() const;
     double heightMm() const;
+    static constexpr double kMinPaperMm = 50;
+    static constexpr double kMaxPaperMm = 1000;
 
+    // A named paper given in the change replaces a custom one.
     PageSetup copyWith(const PageSetupChange& change) const;
     // Margins as the margins dialog allows them: each 0–100 mm (a value that is no number
     // becomes the default 25 mm), and shrunk in proportion where they would leave a text area
-    // under 30 mm across or down. Every page setup read from a file goes through it.
+    // under 30 mm across or down; a custom paper outside 50–1000 mm on a side is dropped for
+    // the named one. Every page setup read from a file goes through it.
     PageSetup withinLimits() const;
     static constexpr double kMaxMarginMm = 100;
     static constexpr double kMinTextMm = 30;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -77,6 +78,14 @@ PageSetup pageFrom(const Measured& m)
 {
     PageSetup page;
     page.paper = PaperSizes::closest(m.width, m.height);
+    const double shortSide = std::min(m.width, m.height);
+    const double longSide = std::max(m.width, m.height);
+    // None of the named papers: the document keeps its own size rather than reflowing on A4.
+    if (std::abs(PaperSizes::widthMm(page.paper) - shortSide) >= 2
+        || std::abs(PaperSizes::heightMm(page.paper) - longSide) >= 2) {
+        page.customWidthMm = round1(shortSide);
+        page.customHeightMm = round1(longSide);
+    }
     const bool landscape = m.landscape ? *m.landscape : m.height < m.width;
     page.orientation = landscape ? PageOrientation::landscape : PageOrientation::portrait;
     page.marginTopMm = round1(m.top);

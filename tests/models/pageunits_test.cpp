@@ -71,3 +71,49 @@ TEST(PageUnits, PaperMatchingAndPageFrom)
     m.landscape = false;
     EXPECT_EQ(PageUnits::pageFrom(m).orientation, PageOrientation::portrait);
 }
+
+// A paper none of the named ones is within 2 mm of keeps its own size instead of becoming A4.
+TEST(PageUnits, OwnPaperSizesAreKept)
+{
+    const struct
+    {
+        double width, height;
+        bool custom;
+        double pageWidth, pageHeight;
+    } rows[] = {
+        {140, 210, true, 140, 210},
+        {210, 150, true, 210, 150}, // landscape: the paper is 150 × 210
+        {210, 297, false, 210, 297},
+        {211.9, 296, false, 210, 297},
+        {0, 0, false, 210, 297},     // no size given: the default paper
+        {2000, 3000, false, 210, 297},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(r.width).arg(r.height).toStdString());
+        PageUnits::Measured m;
+        m.width = r.width;
+        m.height = r.height;
+        m.top = m.bottom = m.left = m.right = 15;
+        const PageSetup page = PageUnits::pageFrom(m);
+        EXPECT_EQ(page.hasCustomPaper(), r.custom);
+        EXPECT_DOUBLE_EQ(page.widthMm(), r.pageWidth);
+        EXPECT_DOUBLE_EQ(page.heightMm(), r.pageHeight);
+        // Through the package's JSON and back, as a reader of the extra keys sees it.
+        EXPECT_EQ(PageSetup::fromJson(page.toJson()), page);
+    }
+
+    PageSetup booklet;
+    booklet.customWidthMm = 140;
+    booklet.customHeightMm = 210;
+    const Json json = booklet.toJson();
+    EXPECT_EQ(json["paper"], "a4"); // what a reader without the extra keys takes
+    EXPECT_EQ(json["paperWidthMm"], 140.0);
+    // A named paper chosen later replaces it; absurd sizes are dropped for the named paper.
+    EXPECT_FALSE(booklet.copyWith({.paper = PaperSize::a5}).hasCustomPaper());
+    EXPECT_DOUBLE_EQ(booklet.copyWith({.paper = PaperSize::a5}).widthMm(), 148);
+    Json absurd = json;
+    absurd["paperWidthMm"] = 1e9;
+    EXPECT_FALSE(PageSetup::fromJson(absurd).hasCustomPaper());
+    absurd["paperWidthMm"] = 10;
+    EXPECT_FALSE(PageSetup::fromJson(absurd).hasCustomPaper());
+}

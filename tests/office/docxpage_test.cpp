@@ -273,8 +273,16 @@ TEST(DocxPageWriter, WritesEverySection)
     EXPECT_EQ(attrOf(last.child("w:pgMar"), "w:header"), QStringLiteral("283"));
     EXPECT_EQ(attrOf(last.child("w:pgMar"), "w:footer"), QStringLiteral("709"));
 
-    // A DOCX is read back with the page that was written.
+    // A DOCX is read back with the page that was written, a paper of its own size too.
     EXPECT_EQ(DocxPageReader::read(DocxPageWriter::apply(bytes, landscape)), landscape);
+    PageSetup booklet = landscape;
+    booklet.customWidthMm = 140;
+    booklet.customHeightMm = 210;
+    const PageSetup reread = DocxPageReader::read(DocxPageWriter::apply(bytes, booklet));
+    EXPECT_TRUE(reread.hasCustomPaper());
+    EXPECT_NEAR(reread.widthMm(), 210, 0.1);
+    EXPECT_NEAR(reread.heightMm(), 140, 0.1);
+    EXPECT_EQ(reread.orientation, PageOrientation::landscape);
 }
 
 TEST(DocxPageWriter, DamagedPackagesAreCorrupt)

@@ -86,8 +86,8 @@ MarginsForm::Error MarginsForm::error() const
             return Error::range;
     }
     const bool landscape = m_orientation == PageOrientation::landscape;
-    const qint64 w = fromMm(PaperSizes::widthMm(m_page.paper));
-    const qint64 h = fromMm(PaperSizes::heightMm(m_page.paper));
+    const qint64 w = fromMm(m_page.paperWidthMm());
+    const qint64 h = fromMm(m_page.paperHeightMm());
     const qint64 width = landscape ? h : w;
     const qint64 height = landscape ? w : h;
     if (width - m_units[left] - m_units[right] < kMinText
@@ -158,8 +158,8 @@ class MarginsPreview : public QWidget
 public:
     MarginsPreview(const PageSetup& page, QWidget* parent)
         : QWidget(parent)
-        , m_paperW(PaperSizes::widthMm(page.paper))
-        , m_paperH(PaperSizes::heightMm(page.paper))
+        , m_paperW(page.paperWidthMm())
+        , m_paperH(page.paperHeightMm())
         , m_animation(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("marginsPreview"));

@@ -129,6 +129,28 @@ TEST_F(PageTabs, OrientationAndPaperFollowThePageSetup)
     paper->close();
 }
 
+TEST_F(PageTabs, ADocumentsOwnPaperSizeShowsAsCustom)
+{
+    auto tab = make<LayoutTab>();
+    PageSetup booklet;
+    booklet.customWidthMm = 140;
+    booklet.customHeightMm = 210;
+    applyPage(booklet);
+    RibbonDropdown* paper = tab->paperMenu();
+    paper->open();
+    QStringList marked;
+    for (const QString& e : entries(paper))
+        if (e.endsWith(QStringLiteral("|marked")))
+            marked << e;
+    EXPECT_EQ(marked, QStringList{QStringLiteral("Personnalisé|14 cm × 21 cm|marked")});
+    entry(paper, QStringLiteral("paper:a5"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->doc().page().hasCustomPaper(); }));
+    EXPECT_EQ(app->doc().page().paper, PaperSize::a5);
+    paper->open();
+    EXPECT_EQ(entry(paper, QStringLiteral("paper:custom")), nullptr);
+    paper->close();
+}
+
 TEST_F(PageTabs, AnotherPaperNeverLeavesMarginsWithoutRoom)
 {
     auto tab = make<LayoutTab>();

@@ -234,7 +234,9 @@ QWidget* LayoutTab::paperList(const std::function<void()>& close)
     const S s = S::current();
     QWidget* menu = menuColumn(260);
     auto* column = static_cast<QVBoxLayout*>(menu->layout());
-    const PaperSize current = page().paper;
+    const PageSetup setup = page();
+    const bool custom = setup.hasCustomPaper();
+    const PaperSize current = setup.paper;
     for (PaperSize paper : PaperSizes::all()) {
         auto* item = new RibbonMenuItem({.label = PageDisplay::paperLabel(s, paper),
                                          .action =
@@ -242,10 +244,20 @@ QWidget* LayoutTab::paperList(const std::function<void()>& close)
                                                  close();
                                                  apply(page().copyWith({.paper = paper}));
                                              },
-                                         .mark = paper == current,
+                                         .mark = !custom && paper == current,
                                          .subtitle = PageDisplay::paperSubtitle(s, paper)},
                                         menu);
         item->setObjectName(QStringLiteral("paper:") + PaperSizes::name(paper));
+        column->addWidget(item);
+    }
+    // The document's own size, kept as it came; choosing a named paper replaces it.
+    if (custom) {
+        auto* item = new RibbonMenuItem({.label = PageDisplay::customPaperLabel(s),
+                                         .action = close,
+                                         .mark = true,
+                                         .subtitle = PageDisplay::paperSubtitle(s, setup)},
+                                        menu);
+        item->setObjectName(QStringLiteral("paper:custom"));
         column->addWidget(item);
     }
     return menu;
