@@ -1,6 +1,7 @@
 #include "orvelformat.h"
 #include "ziptools.h"
 #include "testsupport.h"
+#include "toolrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,91 +19,11 @@
 #include <unistd.h>
 
 using namespace orvel;
+using orvel::test::MeasuredRun;
 using orvel::test::TempDir;
-
-namespace {
-
-struct ToolRun
-{
-    int code;
-    QByteArray out;
-    QString err;
-};
-
-// A copy of orvel-doc with its own portable data folder in the test's folder.
-ToolRun orvelDoc(const TempDir& home, const QStringList& args, const QString& language = QStringLiteral("fr"))
-{
-    home.write(QStringLiteral("program/ORVEL_DATA/settings.json"),
-               QStringLiteral("{\"language\": \"%1\"}").arg(language).toUtf8());
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("LOCALAPPDATA"), home.file(QStringLiteral("local")));
-    p.setProcessEnvironment(env);
-    p.start(test::programCopy(home, QStringLiteral("orvel-doc")), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
-
-struct MeasuredRun
-{
-    int code = -1;
-    QString err;
-    // Peak resident memory of the program, in bytes.
-    qint64 peak = 0;
-    double seconds = 0;
-};
-
-// orvel-doc as in orvelDoc(), started by hand so that its own peak memory can be read when it
-// is reaped (QProcess reaps without it).
-MeasuredRun measuredOrvelDoc(const TempDir& home, const QStringList& args)
-{
-    home.write(QStringLiteral("program/ORVEL_DATA/settings.json"), "{\"language\": \"fr\"}");
-    const QByteArray program =
-        QFile::encodeName(test::programCopy(home, QStringLiteral("orvel-doc")));
-    std::vector<QByteArray> argStore{program};
-    for (const QString& a : args)
-        argStore.push_back(QFile::encodeName(a));
-    std::vector<QByteArray> envStore;
-    for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) {
-        if (!e.startsWith(QLatin1String("HOME=")) && !e.startsWith(QLatin1String("LOCALAPPDATA=")))
-            envStore.push_back(e.toLocal8Bit());
-    }
-    envStore.push_back("HOME=" + QFile::encodeName(home.path()));
-    envStore.push_back("LOCALAPPDATA=" + QFile::encodeName(home.file(QStringLiteral("local"))));
-    std::vector<char*> argv, envp;
-    for (QByteArray& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (QByteArray& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const QByteArray errFile = QFile::encodeName(home.file(QStringLiteral("stderr.txt")));
-
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open("/dev/null", O_WRONLY);
-        const int err = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    MeasuredRun run;
-    int status = 0;
-    rusage usage{};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        run.seconds = double(clock.nsecsElapsed()) / 1e9;
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.peak = qint64(usage.ru_maxrss) * 1024;
-        run.err = QString::fromUtf8(home.read(QStringLiteral("stderr.txt")));
-    }
-    return run;
-}
-
-} // namespace
+using orvel::test::ToolRun;
+using orvel::test::measuredOrvelDoc;
+using orvel::test::orvelDoc;
 
 TEST(OrvelDoc, OpensToStandardOutputOrFiles)
 {
