@@ -50,6 +50,18 @@ describe('pictures', () => {
     expect(editorState(e, FONT).object?.kind).toBe('image');
   });
 
+  it('an equation shown as its picture keeps its MathML through the page', () => {
+    const mathml = '<math xmlns="http://www.w3.org/1998/Math/MathML"><mi>x</mi><mo>&lt;</mo><mn>2</mn></math>';
+    const attr = mathml.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+    const e = makeEditor(sanitizeHtml(`<p>soit <img src="${PNG}" name="Objekt1" data-ov-mathml="${attr}"> donc</p>`));
+    const again = makeEditor(e.getHTML());
+    let kept: string | null = null;
+    again.state.doc.descendants((n) => {
+      if (n.type.name === 'image') kept = n.attrs.mathml;
+    });
+    expect(kept).toBe(mathml);
+  });
+
   it('a width of 0 cm is refused', () => {
     expect(() => exec(withPicture(), 'imageWidthCm', { cm: 0 })).toThrow(ArgumentError);
   });

@@ -3,6 +3,8 @@
 #include "documentexception.h"
 #include "docxpage.h"
 #include "fileio.h"
+#include "formulas.h"
+#include "htmlsanitizer.h"
 #include "htmltools.h"
 #include "libreofficeexception.h"
 #include "libreofficeservice.h"
@@ -14,6 +16,8 @@
 #include "orvelformat.h"
 #include "pdfimporter.h"
 #include "portablepaths.h"
+#include "protectedfile.h"
+#include "workingnames.h"
 #include "ziptools.h"
 
 #include <QDir>
@@ -27,6 +31,34 @@ namespace fs = std::filesystem;
 namespace orvel {
 
 namespace {
+
+// What leaves the service holds nothing that runs code or loads something; HTML too deep or
+// too large to be a document is a damaged file.
+QString cleanHtml(const QString& html)
+{
+    std::optional<QString> clean = HtmlSanitizer::clean(html);
+    if (!clean)
+        throw DocumentException(DocumentErrorCode::corrupt);
+    return std::move(*clean);
+}
+
+// Word's password-protected files are compound files whatever their name says; an OpenDocument
+// file lists its encrypted parts in its manifest.
+bool isPasswordProtected(const QByteArray& bytes)
+{
+    if (ProtectedFile::isEncryptedCompoundFile(bytes))
+        return true;
+    if (!bytes.startsWith("PK\x03\x04"))
+        return false;
+    try {
+        const ZipPackage package(bytes);
+        const std::optional<QByteArray> manifest =
+            package.read(QStringLiteral("META-INF/manifest.xml"), 4 << 20);
+        return manifest && manifest->contains("encryption-data");
+    } catch (const std::exception&) {
+        return false; // a damaged archive is told as such further on
+    }
+}
 
 void report(const ProgressCallback& progress, const QString& text)
 {
@@ -250,12 +282,12 @@ LoadedDocument DocumentService::open(const QString& path, const ProgressCallback
         return doc;
     }
     case DocFormat::html:
-        doc.html = HtmlTools::inlineImages(HtmlTools::bodyOf(HtmlTools::decodeBytes(bytes)),
-                                           QFileInfo(path).absolutePath());
+        doc.html = cleanHtml(HtmlTools::inlineImages(
+            HtmlTools::bodyOf(HtmlTools::decodeBytes(bytes)), QFileInfo(path).absolutePath()));
         return doc;
     case DocFormat::orvel: {
         OrvelContent content = OrvelFormat::decode(bytes);
-        doc.html = std::move(content.html);
+        doc.html = cleanHtml(content.html);
         doc.pageSetup = content.page;
         return doc;
     }
@@ -279,29 +311,43 @@ LoadedDocument DocumentService::openOffice(const QString& path, const QByteArray
                                            DocFormat format,
                                            const ProgressCallback& progress) const
 {
+    if (isPasswordProtected(bytes))
+        throw ProtectedFile::error();
     if (!hasValidSignature(bytes, format))
         throw DocumentException(DocumentErrorCode::corrupt);
     requireLibreOffice();
     report(progress, tr(QStringLiteral("Conversion avec LibreOffice…"),
                         QStringLiteral("Converting with LibreOffice…")));
     LoPipeline lo = pipeline(*m_converter);
-    QString html = guarded([&] { return lo.toHtml(path); });
+    const QString tmpDir = PortablePaths::instance().tmpDir();
+    QString html = WorkingNames::inHtml(guarded([&] { return lo.toHtml(path); }), tmpDir, path);
+    const auto realNames = [&](PageSetup page) {
+        page.header = WorkingNames::inText(page.header, tmpDir, path);
+        page.footer = WorkingNames::inText(page.footer, tmpDir, path);
+        return page;
+    };
     report(progress, tr(QStringLiteral("Lecture de la mise en page…"),
                         QStringLiteral("Reading the page layout…")));
     LoadedDocument doc;
     doc.path = path;
     doc.format = format;
     if (format == DocFormat::docx) {
-        doc.pageSetup = DocxPageReader::read(bytes);
+        doc.pageSetup = realNames(DocxPageReader::read(bytes));
         doc.limits = DocxPageReader::limits(bytes);
-        doc.html = ObjectWrapHtml::inject(html, ObjectWrapDocx::read(bytes));
+        // The converter gives Word's equations as pictures; their MathML is in its ODT.
+        if (Formulas::docxHasEquations(bytes)) {
+            const QByteArray odt = guarded([&] { return lo.toOdt(path); });
+            html = Formulas::annotate(html, Formulas::byFrameName(odt));
+        }
+        doc.html = cleanHtml(ObjectWrapHtml::inject(html, ObjectWrapDocx::read(bytes)));
         return doc;
     }
     const QByteArray odt =
         format == DocFormat::odt ? bytes : guarded([&] { return lo.toOdt(path); });
-    doc.pageSetup = OdtPageReader::read(odt);
+    doc.pageSetup = realNames(OdtPageReader::read(odt));
     doc.limits = OdtPageReader::limits(odt);
-    doc.html = ObjectWrapHtml::inject(html, ObjectWrapOdt::read(odt));
+    html = Formulas::annotate(html, Formulas::byFrameName(odt));
+    doc.html = cleanHtml(ObjectWrapHtml::inject(html, ObjectWrapOdt::read(odt)));
     return doc;
 }
 

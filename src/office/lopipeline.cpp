@@ -164,6 +164,15 @@ QString LoPipeline::withoutHeaderFooter(const QString& html)
     return out;
 }
 
+QString LoPipeline::withoutBreakAfterPictures(const QString& html)
+{
+    static const QRegularExpression afterPicture(QStringLiteral("(<img\\b[^>]*>)\\r?\\n"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    out.replace(afterPicture, QStringLiteral("\\1"));
+    return out;
+}
+
 QString LoPipeline::toHtml(const QString& file)
 {
     const WorkDir work(m_tmpDir, QStringLiteral("html"));
@@ -172,7 +181,7 @@ QString LoPipeline::toHtml(const QString& file)
         = m_converter.convert(source, QStringLiteral("html"),
                               QStringLiteral("html:HTML (StarWriter):EmbedImages"), work.path());
     const QString document = HtmlTools::decodeBytes(readFileBytes(output));
-    const QString body = HtmlTools::bodyOf(document);
+    const QString body = withoutBreakAfterPictures(HtmlTools::bodyOf(document));
     // Pictures the converter wrote beside its HTML are read before the folder goes.
     return HtmlTools::inlineImages(headStyles(document) + withoutHeaderFooter(body), work.path());
 }

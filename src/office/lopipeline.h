@@ -35,6 +35,10 @@ public:
 
     // The converter's header and footer blocks taken out of its HTML.
     static QString withoutHeaderFooter(const QString& html);
+    // LibreOffice's HTML writer ends the source line after every picture; inside a word
+    // ("S<img>ubmit") that line end would read as a space. A space after the picture is
+    // written as a line end of its own and stays.
+    static QString withoutBreakAfterPictures(const QString& html);
     // The <style> elements of a document's head, as written; empty when there are none.
     static QString headStyles(const QString& document);
     // The HTML without any picture it only links to: <img> elements whose source is not a data

@@ -3,11 +3,13 @@
 #include "documentexception.h"
 #include "pageunits.h"
 #include "pngencoder.h"
+#include "protectedfile.h"
 
 #include <poppler-qt6.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -48,8 +50,10 @@ void dropPopplerMessage(const QString&, const QVariant&)
 
 std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> document)
 {
-    if (!document || document->isLocked())
+    if (!document)
         throw DocumentException(DocumentErrorCode::corrupt);
+    if (document->isLocked())
+        throw ProtectedFile::error();
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     document->setPaperColor(Qt::white);
@@ -166,17 +170,25 @@ LoadedDocument PdfImporter::faithful(Poppler::Document& document, const QString&
     const QSizeF firstSize = first ? pageSize(*first) : kUnreadablePage;
     const double wMm = firstSize.width() * kMmPerPoint;
     const double hMm = firstSize.height() * kMmPerPoint;
-    // The first page's width less two 10 mm margins, at 96 CSS pixels per inch.
-    const QString width = QString::number(qint64(std::round((wMm - 20) / 25.4 * 96)));
+    // The sheets take the first page's size with 10 mm margins.
+    const double textWMm = wMm - 20;
+    const double textHMm = hMm - 20;
 
     QString html;
     for (int i = 0; i < count; ++i) {
         const std::unique_ptr<Poppler::Page> page = i == 0 ? nullptr : document.page(i);
         const Poppler::Page* current = i == 0 ? first.get() : page.get();
-        if (i > 0)
-            html += QLatin1String("<p style=\"page-break-before:always\"></p>");
+        const QSizeF size = current ? pageSize(*current) : kUnreadablePage;
+        // One sheet per page: the picture fits the text area both ways (a little under its
+        // height, for the line the picture stands on), and the break is on its own paragraph,
+        // so no empty line goes before it on the new sheet.
+        const double aspect = size.height() > 0 ? size.width() / size.height() : 1;
+        const double widthMm = std::min(textWMm, (textHMm - 3) * aspect);
+        const QString width = QString::number(qint64(std::floor(widthMm / 25.4 * 96)));
+        html += i > 0 ? QLatin1String("<p style=\"text-align:center;page-break-before:always\">")
+                      : QLatin1String("<p style=\"text-align:center\">");
         const QByteArray base64 = (current ? renderPagePng(*current) : blankPagePng()).toBase64();
-        html += QLatin1String("<p style=\"text-align:center\"><img src=\"data:image/png;base64,");
+        html += QLatin1String("<img src=\"data:image/png;base64,");
         html += QLatin1String(base64);
         html += QLatin1String("\" width=\"") + width + QLatin1String("\" alt=\"Page ")
                 + QString::number(i + 1) + QLatin1String("\"></p>");

@@ -308,6 +308,111 @@ TEST_F(OfficeRoute, DocAndRtfOpenWithTheirPageSetup)
     }
 }
 
+// LibreOffice evaluates file-name fields from its private copy of the document; the user sees
+// the name of the file they opened, never the program's working folder.
+TEST_F(OfficeRoute, FileNameFieldsNameTheRealFileNotTheWorkingCopy)
+{
+    const QByteArray fields =
+        "<text:file-name text:display=\"full\">x</text:file-name> | "
+        "<text:file-name text:display=\"name-and-extension\">x</text:file-name>";
+    m_base.write(QStringLiteral("fields.fodt"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+                 "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                 "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                 "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                 "<office:master-styles><style:master-page style:name=\"Standard\">"
+                 "<style:footer><text:p>Pied " + fields + "</text:p></style:footer>"
+                 "</style:master-page></office:master-styles><office:body><office:text>"
+                 "<text:p>Corps " + fields + "</text:p></office:text></office:body></office:document>");
+    const QString doc = m_converter->convert(m_base.file(QStringLiteral("fields.fodt")),
+                                             QStringLiteral("doc"), QStringLiteral("doc:MS Word 97"),
+                                             m_base.file(QStringLiteral("d")));
+    const QString real = m_base.file(QStringLiteral("Rapport & co.doc"));
+    ASSERT_TRUE(QFile::rename(doc, real));
+    const LoadedDocument opened = m_service->open(real, {});
+    const QString tmp = PortablePaths::instance().tmpDir();
+    for (const QString& text : {opened.html, opened.pageSetup.footer}) {
+        EXPECT_FALSE(text.contains(tmp)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("ORVEL_DATA"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("doc.doc"))) << text.toStdString();
+    }
+    EXPECT_TRUE(opened.html.contains(QStringLiteral("Rapport &amp; co.doc")))
+        << opened.html.toStdString();
+    EXPECT_TRUE(opened.pageSetup.footer.startsWith(QStringLiteral("Pied ") + real))
+        << opened.pageSetup.footer.toStdString();
+}
+
+// Pictures inside a word ("S<img>ubmit") keep the word whole: no space is added on open.
+TEST_F(OfficeRoute, InlinePicturesDoNotSplitWords)
+{
+    const QByteArray frame =
+        "<draw:frame text:anchor-type=\"as-char\" svg:width=\"0.3cm\" svg:height=\"0.3cm\">"
+        "<draw:image><office:binary-data>iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42"
+        "mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==</office:binary-data></draw:image></draw:frame>";
+    m_base.write(QStringLiteral("pictures.fodt"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+                 "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                 "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                 "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                 "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                 "<office:body><office:text><text:p>\xd0\xa1" + frame + "\xd1\x85\xd0\xb5\xd0\xbc\xd0\xb0 S"
+                 + frame + "ubmit X" + frame + " spaced</text:p></office:text></office:body>"
+                 "</office:document>");
+    const QString docx = m_converter->convert(m_base.file(QStringLiteral("pictures.fodt")),
+                                              QStringLiteral("docx"),
+                                              QStringLiteral("docx:MS Word 2007 XML"),
+                                              m_base.file(QStringLiteral("d")));
+    const QString html = m_service->open(docx, {}).html;
+    const auto text = [&](const char* pattern) {
+        return QRegularExpression(QString::fromUtf8(pattern)).match(html).hasMatch();
+    };
+    EXPECT_TRUE(text("\u0421<img[^>]*>\u0445\u0435\u043c\u0430")) << html.toStdString();
+    EXPECT_TRUE(text("S<img[^>]*>ubmit")) << html.toStdString();
+    EXPECT_TRUE(text("X<img[^>]*>\\s+spaced")) << html.toStdString();
+}
+
+// Equations open as pictures of the equation with their MathML beside them, from Word (whose
+// equations LibreOffice's HTML writer would drop) and from OpenDocument, and a Word save keeps
+// them as pictures.
+TEST_F(OfficeRoute, EquationsOpenAsPicturesWithTheirMathMLAndSurviveAWordSave)
+{
+    const struct
+    {
+        const char* file;
+        int equations;
+    } cases[] = {
+        {"apache__poi/test-data/integration/stress007.docx", 11},
+        {"jgm__pandoc/test/odt/odt/formula.odt", 1},
+    };
+    static const QRegularExpression equation(
+        QStringLiteral("<img\\b[^>]*\\bdata-ov-mathml=\"([^\"]*)\"[^>]*>"));
+    static const QRegularExpression picture(QStringLiteral("<img\\b[^>]*src=\"data:image/"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = QDir(corpusDir()).filePath(QString::fromUtf8(c.file));
+        const QString html = m_service->open(source, {}).html;
+        int found = 0;
+        for (const QRegularExpressionMatch& m : equation.globalMatch(html)) {
+            ++found;
+            EXPECT_TRUE(m.captured(0).contains(QLatin1String("src=\"data:image/")));
+            EXPECT_TRUE(m.captured(1).contains(QLatin1String("math"))) << m.captured(1).toStdString();
+        }
+        EXPECT_EQ(found, c.equations);
+        int pictures = 0;
+        for (auto it = picture.globalMatch(html); it.hasNext(); it.next())
+            ++pictures;
+        const QString saved = save(html, PageSetup(), DocFormat::docx, QStringLiteral("saved.docx"));
+        const QString again = m_service->open(saved, {}).html;
+        int picturesAgain = 0;
+        for (auto it = picture.globalMatch(again); it.hasNext(); it.next())
+            ++picturesAgain;
+        EXPECT_GE(picturesAgain, c.equations);
+        EXPECT_GE(pictures, c.equations);
+    }
+}
+
 TEST_F(OfficeRoute, FailuresBecomeDocumentErrors)
 {
     // A renamed RTF is refused before any converter runs; a .doc that is really RTF opens.

@@ -3,9 +3,12 @@
 #include "documentexception.h"
 #include "htmltools.h"
 #include "orvelformat.h"
+#include "portablepaths.h"
 #include "testsupport.h"
+#include "ziptools.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,66 @@ TEST(DocumentService, OpenFailures)
         EXPECT_EQ(openError(none, dir.file(QString::fromUtf8(r.file))), r.code) << r.file;
     // The signature is checked before the converter is even looked for.
     EXPECT_EQ(openError(withLibreOffice(), dir.file(QStringLiteral("rtf.docx"))), DocumentErrorCode::corrupt);
+}
+
+// Whatever a file brings, what leaves the service runs nothing and loads nothing.
+TEST(DocumentService, HostileHtmlComesOutClean)
+{
+    TempDir dir;
+    const QByteArray hostile =
+        "<p onclick=\"steal()\">a<script>steal()</script><iframe src=\"javascript:steal()\">"
+        "</iframe><a href=\"javascript:steal()\">b</a><img src=\"https://tracker.example/p.gif\">"
+        "<meta http-equiv=\"refresh\" content=\"0;url=https://tracker.example\"></p>";
+    dir.write(QStringLiteral("page.html"), "<html><body>" + hostile + "</body></html>");
+    dir.write(QStringLiteral("doc.orvel"),
+              OrvelFormat::encode(QString::fromUtf8(hostile), PageSetup()));
+    const DocumentService service = withoutLibreOffice();
+    for (const QString name : {QStringLiteral("page.html"), QStringLiteral("doc.orvel")}) {
+        const QString html = service.open(dir.file(name), {}).html;
+        EXPECT_EQ(html, QStringLiteral("<p>a<a>b</a><img></p>")) << name.toStdString();
+    }
+    // Nesting no document has is a damaged file, told at once.
+    dir.write(QStringLiteral("deep.html"), QByteArray("<div>").repeated(100'000));
+    EXPECT_EQ(openError(service, dir.file(QStringLiteral("deep.html"))), DocumentErrorCode::corrupt);
+}
+
+TEST(DocumentService, PasswordProtectedFilesSaySo)
+{
+    TempDir dir;
+    // The PDF route has a working folder.
+    PortablePaths::init({.baseDir = dir.path(), .canWrite = [](const QString&) { return true; }});
+    const auto reset = qScopeGuard([] { PortablePaths::reset(); });
+    // An OpenDocument file whose manifest lists its parts as encrypted.
+    dir.write(QStringLiteral("secret.odt"),
+              ZipTools::writeZip(
+                  {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text", 0},
+                   {QStringLiteral("META-INF/manifest.xml"),
+                    "<manifest:manifest><manifest:file-entry manifest:full-path=\"content.xml\">"
+                    "<manifest:encryption-data/></manifest:file-entry></manifest:manifest>"},
+                   {QStringLiteral("content.xml"), QByteArray(64, '\x9c')}}));
+    const QString corpus = test::corpusDir();
+    const QString files[] = {
+        corpus + QStringLiteral("/apache__poi/test-data/document/password_password_cryptoapi.doc"),
+        corpus + QStringLiteral("/apache__poi/test-data/document/bug53475-password-is-pass.docx"),
+        corpus + QStringLiteral("/py-pdf__sample-files/005-libreoffice-writer-password/"
+                                "libreoffice-writer-password.pdf"),
+        dir.file(QStringLiteral("secret.odt")),
+    };
+    // Found before the converter is looked for.
+    const DocumentService service = withoutLibreOffice();
+    for (const QString& file : files) {
+        try {
+            service.open(file, {});
+            ADD_FAILURE() << "opened " << file.toStdString();
+        } catch (const DocumentException& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Ce document est protégé par un mot de passe et "
+                                                  "ne peut pas être ouvert."))
+                << file.toStdString();
+        }
+    }
+    // An ordinary Word 97 document is no protected one.
+    EXPECT_EQ(openError(service, corpus + QStringLiteral("/apache__poi/test-data/document/61490.doc")),
+              DocumentErrorCode::libreOfficeMissing);
 }
 
 TEST(DocumentService, SavesNativeAndPlainText)

@@ -87,3 +87,16 @@ TEST(LoPipeline, WithoutLinkedPictures)
                   row.expected.toStdString());
     }
 }
+
+TEST(LoPipeline, WithoutBreakAfterPictures)
+{
+    const QString cases[][2] = {
+        {QStringLiteral("S<img src=\"a\" name=\"i\"/>\nubmit"), QStringLiteral("S<img src=\"a\" name=\"i\"/>ubmit")},
+        {QStringLiteral("С<IMG SRC=a>\r\nхема"), QStringLiteral("С<IMG SRC=a>хема")},
+        // A space after the picture is a line end of its own: one is left.
+        {QStringLiteral("X<img/>\n\nspaced"), QStringLiteral("X<img/>\nspaced")},
+        {QStringLiteral("<p>a\nb</p><image>\nc"), QStringLiteral("<p>a\nb</p><image>\nc")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoPipeline::withoutBreakAfterPictures(c[0]), c[1]) << c[0].toStdString();
+}

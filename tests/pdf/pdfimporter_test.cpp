@@ -194,7 +194,11 @@ TEST_F(PdfFromLibreOffice, FaithfulGivesOnePicturePerPage)
     const LoadedDocument doc = importPdf(s_known, PdfOpenMode::faithful);
     const QStringList pngs = pictures(doc.html);
     ASSERT_EQ(pngs.size(), 2);
-    EXPECT_EQ(doc.html.count(QLatin1String("<p style=\"page-break-before:always\"></p>")), 1);
+    // One sheet per page: the break is on the picture's own paragraph, no empty line before it.
+    EXPECT_EQ(doc.html.count(QLatin1String("<p style=\"text-align:center;page-break-before:always\">"
+                                           "<img ")),
+              1);
+    EXPECT_FALSE(doc.html.contains(QLatin1String("></p><p style=\"page-break-before:always\"></p>")));
     EXPECT_TRUE(doc.html.startsWith(
         QLatin1String("<p style=\"text-align:center\"><img src=\"data:image/png;base64,")));
     // A4 at 150 dpi; 190 mm at 96 px per inch.
@@ -276,10 +280,12 @@ TEST(PdfImporter, PageSetupFollowsTheFirstPage)
         int pictureWidth;
     };
     const QList<Case> cases = {
-        {"A4 landscape", {841.89, 595.28}, PaperSize::a4, PageOrientation::landscape, 1754, 1047},
+        // Each picture fits the sheet's text area both ways (3 mm kept for its line): a
+        // landscape A4 page is as high as the text area allows.
+        {"A4 landscape", {841.89, 595.28}, PaperSize::a4, PageOrientation::landscape, 1754, 999},
         {"Letter", {612, 792}, PaperSize::letter, PageOrientation::portrait, 1275, 740},
         {"no known paper, wider than high", {400, 300}, PaperSize::a4,
-         PageOrientation::landscape, 833, 458},
+         PageOrientation::landscape, 833, 417},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +305,14 @@ TEST(PdfImporter, PageSetupFollowsTheFirstPage)
             ASSERT_EQ(pngs.size(), 2);
             EXPECT_EQ(picture(pngs[0]).width(), c.pixelWidth);
             EXPECT_EQ(picture(pngs[1]).size(), QSize(1240, 1754));
-            EXPECT_EQ(doc.html.count(QStringLiteral("width=\"%1\"").arg(c.pictureWidth)), 2);
+            EXPECT_TRUE(doc.html.contains(QStringLiteral("width=\"%1\" alt=\"Page 1\"")
+                                              .arg(c.pictureWidth)));
+            // The second page, A4 portrait, fits the first page's sheet by its height.
+            const double textHeightPx = (doc.pageSetup.heightMm() - 20) / 25.4 * 96;
+            const QRegularExpression second(QStringLiteral("width=\"(\\d+)\" alt=\"Page 2\""));
+            const double secondHeight = second.match(doc.html).captured(1).toDouble() * 1754 / 1240;
+            EXPECT_LT(secondHeight, textHeightPx);
+            EXPECT_GT(secondHeight, textHeightPx - 20);
             EXPECT_EQ(doc.pageSetup.marginLeftMm, 10);
         }
     }

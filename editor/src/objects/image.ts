@@ -34,6 +34,13 @@ export const OvImage = Image.extend({
       },
       alt: { default: null },
       title: { default: null },
+      // An equation from a Word or OpenDocument file shown as its picture keeps its MathML, so
+      // that it can be edited as an equation later and is never lost.
+      mathml: {
+        default: null,
+        parseHTML: (el) => el.getAttribute('data-ov-mathml'),
+        renderHTML: (attrs) => (attrs.mathml ? { 'data-ov-mathml': attrs.mathml } : {}),
+      },
       ...objectAttributes(SHARED),
     };
   },

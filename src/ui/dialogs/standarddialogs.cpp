@@ -100,16 +100,12 @@ public:
         auto* iconLayout = new QHBoxLayout(iconBox);
         iconLayout->setContentsMargins(9, 9, 9, 9);
         iconLayout->addWidget(new IconWidget(icon, color, 22, iconBox));
-        layout->addWidget(iconBox);
-        layout->addSpacing(12);
-
-        auto* titleRow = new QHBoxLayout;
-        titleRow->setSpacing(8);
-        auto* titleLabel = new QLabel(title, this);
-        titleLabel->setObjectName(QStringLiteral("modeTitle"));
-        titleLabel->setFont(AppTheme::font(15, QFont::DemiBold));
-        setTextColor(titleLabel, palette.text);
-        titleRow->addWidget(titleLabel);
+        // The badge stands beside the icon, so the title has the card's whole width: beside the
+        // title it cut "Texte modifiable" at the dialog's own size.
+        auto* iconRow = new QHBoxLayout;
+        iconRow->setSpacing(8);
+        iconRow->addWidget(iconBox, 0, Qt::AlignTop);
+        iconRow->addStretch(1);
         if (!badge.isEmpty()) {
             auto* badgeLabel = new QLabel(badge, this);
             badgeLabel->setObjectName(QStringLiteral("recommendedBadge"));
@@ -117,10 +113,17 @@ public:
             badgeLabel->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1;"
                                                      " border-radius: 9px; padding: 2px 8px; }")
                                           .arg(OvColors::orange().name()));
-            titleRow->addWidget(badgeLabel);
+            iconRow->addWidget(badgeLabel, 0, Qt::AlignTop);
         }
-        titleRow->addStretch(1);
-        layout->addLayout(titleRow);
+        layout->addLayout(iconRow);
+        layout->addSpacing(12);
+
+        auto* titleLabel = new QLabel(title, this);
+        titleLabel->setObjectName(QStringLiteral("modeTitle"));
+        titleLabel->setFont(AppTheme::font(15, QFont::DemiBold));
+        titleLabel->setWordWrap(true);
+        setTextColor(titleLabel, palette.text);
+        layout->addWidget(titleLabel);
         layout->addSpacing(6);
         auto* hintLabel = wrappedLabel(hint, AppTheme::font(13), palette.textMuted, this);
         hintLabel->setObjectName(QStringLiteral("modeHint"));

@@ -209,6 +209,26 @@ TEST_F(StandardDialogs, PdfModeDialogAnswersWithTheClickedCard)
     }
 }
 
+// At the dialog's own size, in French (the longer texts), each card's title is whole.
+TEST_F(StandardDialogs, PdfModeTitlesAreNotCutByTheBadge)
+{
+    setLanguage(QStringLiteral("fr"));
+    QCoro::Task<std::optional<PdfOpenMode>> task =
+        showPdfModeDialog(context(), QStringLiteral("Facture 2024.pdf"));
+    OvDialog* dialog = openDialog(QStringLiteral("pdfModeDialog"));
+    ASSERT_NE(dialog, nullptr);
+    for (const char* card : {"pdfEditable", "pdfFaithful"}) {
+        auto* title = dialog->findChild<QWidget*>(QLatin1String(card))
+                          ->findChild<QLabel*>(QStringLiteral("modeTitle"));
+        ASSERT_NE(title, nullptr) << card;
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+            << card << ": " << title->text().toStdString();
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << card;
+    }
+    press(Qt::Key_Escape);
+    EXPECT_EQ(finish(task), std::nullopt);
+}
+
 TEST_F(StandardDialogs, PdfModeCardsShowTitleHintBadgeAndLightUpOnHover)
 {
     setLanguage(QStringLiteral("en"));
