@@ -67,6 +67,16 @@ struct ParagraphWalker : pugi::xml_tree_walker
         return false;
     }
 
+    // A text box is written twice, as a drawing and as its older VML form for other readers.
+    static bool insideFallback(pugi::xml_node n)
+    {
+        for (n = n.parent(); n; n = n.parent()) {
+            if (hasLocalName(n, "Fallback"))
+                return true;
+        }
+        return false;
+    }
+
     bool for_each(pugi::xml_node& n) override
     {
         if (n.type() != pugi::node_element)
@@ -92,7 +102,7 @@ struct ParagraphWalker : pugi::xml_tree_walker
                 }
             }
         } else if (!std::strcmp(local, "t")) {
-            if (insidePageSimpleField(n) || (inField && fieldIsPage))
+            if (insidePageSimpleField(n) || (inField && fieldIsPage) || insideFallback(n))
                 return true;
             text += textOf(n);
         } else if (!std::strcmp(local, "tab")) {
@@ -131,21 +141,9 @@ QString normalisePart(const QString& target)
     return out.join(QLatin1Char('/'));
 }
 
-std::pair<bool, QString> headerOrFooter(const ZipPackage& package, const pugi::xml_node& section,
-                                        const char* referenceName,
+std::pair<bool, QString> headerOrFooter(const ZipPackage& package, const pugi::xml_node& chosen,
                                         const QHash<QString, QString>& rels)
 {
-    pugi::xml_node chosen;
-    for (pugi::xml_node c = section.first_child(); c; c = c.next_sibling()) {
-        if (!is(c, Ns::w, referenceName))
-            continue;
-        if (!chosen)
-            chosen = c;
-        if (attrText(c, Ns::w, "type") == QLatin1String("default")) {
-            chosen = c;
-            break;
-        }
-    }
     if (!chosen)
         return {false, QString()};
     const auto target = rels.constFind(attrText(chosen, Ns::r, "id"));
@@ -155,6 +153,56 @@ std::pair<bool, QString> headerOrFooter(const ZipPackage& package, const pugi::x
     if (!part)
         return {false, QString()};
     return DocxPageReader::paragraphsText(*part);
+}
+
+// A body section with the header and footer its pages show, as Word resolves them: a section
+// without its own reference of a kind continues the previous section's; a title page has its
+// own ("first") while the others show the default one.
+struct BodySection
+{
+    pugi::xml_node sectPr;
+    // Paragraphs and tables: what decides which section fills most pages.
+    int blocks = 0;
+    pugi::xml_node header;
+    pugi::xml_node footer;
+};
+
+std::vector<BodySection> bodySections(const pugi::xml_document& doc)
+{
+    std::vector<BodySection> out;
+    const pugi::xml_node body = child(doc.document_element(), Ns::w, "body");
+    int blocks = 0;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+        if (is(c, Ns::w, "sectPr")) {
+            out.push_back({c, blocks, {}, {}});
+            blocks = 0;
+            continue;
+        }
+        if (is(c, Ns::w, "p") || is(c, Ns::w, "tbl") || is(c, Ns::w, "sdt"))
+            ++blocks;
+        if (is(c, Ns::w, "p")) {
+            if (const pugi::xml_node s = child(child(c, Ns::w, "pPr"), Ns::w, "sectPr")) {
+                out.push_back({s, blocks, {}, {}});
+                blocks = 0;
+            }
+        }
+    }
+    // The default reference of each kind, carried from section to section.
+    pugi::xml_node header;
+    pugi::xml_node footer;
+    for (BodySection& section : out) {
+        for (pugi::xml_node c = section.sectPr.first_child(); c; c = c.next_sibling()) {
+            if (attrText(c, Ns::w, "type") != QLatin1String("default"))
+                continue;
+            if (is(c, Ns::w, "headerReference"))
+                header = c;
+            else if (is(c, Ns::w, "footerReference"))
+                footer = c;
+        }
+        section.header = header;
+        section.footer = footer;
+    }
+    return out;
 }
 
 // The main document's relationships: id → target.
@@ -172,7 +220,10 @@ QHash<QString, QString> relationships(const ZipPackage& package)
     return rels;
 }
 
-PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section)
+// The page from the body's own section; the header and footer from the section that fills most
+// pages, as the reader sees the document.
+PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section,
+                      const BodySection& body)
 {
     const pugi::xml_node size = child(section, Ns::w, "pgSz");
     const pugi::xml_node margins = child(section, Ns::w, "pgMar");
@@ -188,8 +239,8 @@ PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section)
             m.landscape = !std::strcmp(o.value(), "landscape");
     }
     const QHash<QString, QString> rels = relationships(package);
-    const auto [headerField, header] = headerOrFooter(package, section, "headerReference", rels);
-    const auto [footerField, footer] = headerOrFooter(package, section, "footerReference", rels);
+    const auto [headerField, header] = headerOrFooter(package, body.header, rels);
+    const auto [footerField, footer] = headerOrFooter(package, body.footer, rels);
     m.header = header;
     m.footer = footer;
     m.pageNumbers = headerField || footerField;
@@ -249,6 +300,12 @@ std::pair<bool, QString> paragraphsText(const pugi::xml_node& part)
     bool pageField = false;
     QStringList texts;
     for (const pugi::xml_node& p : descendants(part, Ns::w, "p")) {
+        // A text box's paragraphs are read with the paragraph that holds the box.
+        bool nested = false;
+        for (pugi::xml_node a = p.parent(); a && !nested; a = a.parent())
+            nested = is(a, Ns::w, "p");
+        if (nested)
+            continue;
         const auto [field, text] = paragraphText(p);
         pageField = pageField || field;
         texts << text;
@@ -269,17 +326,15 @@ PageSetup read(const QByteArray& docx)
         XmlDoc doc = readXmlEntry(package, kDocument);
         if (!doc)
             return PageSetup();
-        const std::vector<pugi::xml_node> sections = descendants(*doc, Ns::w, "sectPr");
+        const std::vector<BodySection> sections = bodySections(*doc);
         if (sections.empty())
             return PageSetup();
-        pugi::xml_node section = sections.back();
-        for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
-            if (hasLocalName(it->parent(), "body")) {
-                section = *it;
-                break;
-            }
+        const BodySection* most = &sections.back();
+        for (const BodySection& s : sections) {
+            if (s.blocks > most->blocks)
+                most = &s;
         }
-        return readSection(package, section);
+        return readSection(package, sections.back().sectPr, *most);
     } catch (const PackageError&) {
     } catch (const XmlError&) {
     }

@@ -1,7 +1,12 @@
 // The real EditorBridge driving the real built editor page in Qt WebEngine, offscreen.
 #include "bridgetestsupport.h"
 #include "editorpage.h"
+#include "pdfimporter.h"
+#include "testsupport.h"
 
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -276,6 +281,52 @@ TEST_F(EditorPageTest, PageSetupChangesThePageCount)
     finish(bridge().applyPageSetup(PageSetup()));
     EXPECT_TRUE(statsUntil([&](const DocStats& s) { return s.pages == a4Portrait; }))
         << bridge().stats().pages;
+}
+
+// A PDF opened as page pictures fills exactly one sheet per PDF page, a page of another shape
+// included, and keeps doing so after the page gives its HTML back.
+TEST_F(EditorPageTest, APdfOpenedAsPagePicturesGivesOneSheetPerPage)
+{
+    test::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("scan.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0) {
+                writer.setPageOrientation(i == 3 ? QPageLayout::Landscape : QPageLayout::Portrait);
+                writer.newPage();
+            }
+            painter.drawText(QPointF(200, 400), QStringLiteral("Page %1").arg(i + 1));
+        }
+    }
+    const LoadedDocument doc = PdfImporter(dir.path()).open(pdf, PdfOpenMode::faithful);
+    finish(bridge().applyPageSetup(doc.pageSetup));
+    setHtml(doc.html);
+    ASSERT_TRUE(statsUntil([](const DocStats& s) { return s.pages >= 5; }, 20000))
+        << bridge().stats().pages;
+    // Laid out once more after the pictures have decoded: still one sheet each.
+    QTest::qWait(500);
+    EXPECT_EQ(bridge().stats().pages, 5);
+
+    const QString again = html();
+    {
+        static const QRegularExpression tag(QStringLiteral("<p[^>]*>"));
+        QStringList tags;
+        for (const QRegularExpressionMatch& m : tag.globalMatch(again))
+            tags << m.captured(0);
+        // Chromium writes the break by its newer name, "break-before: page".
+        EXPECT_EQ(again.count(QLatin1String("break-before")), 4)
+            << tags.join(QLatin1Char(' ')).toStdString();
+    }
+    setHtml(QStringLiteral("<p>vide</p>"));
+    ASSERT_TRUE(statsUntil([](const DocStats& s) { return s.pages == 1; }));
+    setHtml(again);
+    EXPECT_TRUE(statsUntil([](const DocStats& s) { return s.pages == 5; }))
+        << bridge().stats().pages;
+    QTest::qWait(500);
+    EXPECT_EQ(bridge().stats().pages, 5);
 }
 
 TEST_F(EditorPageTest, BlocksTallerThanASheetKeepTheirContent)

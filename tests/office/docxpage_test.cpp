@@ -135,6 +135,56 @@ TEST(DocxPageReader, HeaderAndFooterTexts)
     EXPECT_FALSE(lost.pageNumbers);
 }
 
+// As Word shows a document of several sections: a section without its own header or footer
+// continues the previous one's, and the section that fills most pages gives them; a title
+// page's own header is not the other pages'. A text box, written twice (drawing and VML), counts
+// once.
+TEST(DocxPageReader, HeaderAndFooterOfTheSectionOnMostPages)
+{
+    const QString a4 = QStringLiteral("<w:pgSz w:w=\"11906\" w:h=\"16838\"/>");
+    const auto breakWith = [&](const QString& refs) {
+        return QStringLiteral("<w:p><w:pPr>") + section(a4, {}, refs)
+               + QStringLiteral("</w:pPr></w:p>");
+    };
+    const auto ref = [](const char* kind, const char* type, const char* id) {
+        return QStringLiteral("<w:%1Reference w:type=\"%2\" r:id=\"%3\"/>")
+            .arg(QLatin1String(kind), QLatin1String(type), QLatin1String(id));
+    };
+    const QString box = QStringLiteral(
+        "<w:p><w:r><mc:AlternateContent><mc:Choice><w:drawing><w:txbxContent>%1</w:txbxContent>"
+        "</w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent>%1</w:txbxContent></w:pict>"
+        "</mc:Fallback></mc:AlternateContent></w:r></w:p>")
+                            .arg(para(run(QStringLiteral("Boîte"))));
+    const ZipTools::Replacements parts{
+        {kRels, rels(QStringLiteral("<Relationship Id=\"rHead\" Target=\"header1.xml\"/>"
+                                    "<Relationship Id=\"rFoot\" Target=\"footer1.xml\"/>"
+                                    "<Relationship Id=\"rFirst\" Target=\"header2.xml\"/>"
+                                    "<Relationship Id=\"rBox\" Target=\"header3.xml\"/>"))},
+        {QStringLiteral("word/header1.xml"), wordPart("hdr", para(run(QStringLiteral("Auteur"))))},
+        {QStringLiteral("word/footer1.xml"), wordPart("ftr", para(run(QStringLiteral("Revue"))))},
+        {QStringLiteral("word/header2.xml"), wordPart("hdr", para(run(QStringLiteral("Titre"))))},
+        {QStringLiteral("word/header3.xml"), wordPart("hdr", box)},
+    };
+    const QString body = para(run(QStringLiteral("Titre"))) + breakWith(ref("footer", "default", "rFoot"))
+                         + breakWith(ref("header", "default", "rHead"))
+                         + para(run(QStringLiteral("a"))) + para(run(QStringLiteral("b")))
+                         + para(run(QStringLiteral("c")))
+                         + section(a4, {}, QStringLiteral("<w:titlePg/>")
+                                               + ref("header", "first", "rFirst"));
+    const PageSetup page = DocxPageReader::read(docx(body, parts));
+    EXPECT_EQ(page.header, QStringLiteral("Auteur"));
+    EXPECT_EQ(page.footer, QStringLiteral("Revue"));
+
+    // A header on the title page alone: the other pages have none.
+    const PageSetup titleOnly = DocxPageReader::read(docx(
+        section(a4, {}, QStringLiteral("<w:titlePg/>") + ref("header", "first", "rFirst")), parts));
+    EXPECT_EQ(titleOnly.header, QString());
+
+    const PageSetup boxed =
+        DocxPageReader::read(docx(section(a4, {}, ref("header", "default", "rBox")), parts));
+    EXPECT_EQ(boxed.header, QStringLiteral("Boîte"));
+}
+
 // "Page X of Y" keeps both fields where they stand; only a paragraph that is the page number
 // alone becomes the page setup's page numbers.
 TEST(DocxPageReader, PageFieldsInsideFooterText)
