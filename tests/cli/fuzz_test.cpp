@@ -25,6 +25,15 @@ namespace {
 
 using Rng = std::mt19937;
 
+#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer the shadow memory is no document's, and every step is slower.
+constexpr bool kMeasuresMemory = false;
+constexpr int kSlowdown = 4;
+#else
+constexpr bool kMeasuresMemory = true;
+constexpr int kSlowdown = 1;
+#endif
+
 // Bits, bytes and pieces of HTML that parsers and decoders have tripped on.
 const QByteArray kTokens[] = {
     "<div>",         "</div>",     "<table><tr><td>", "<script>x()</script>", "<img src=x onerror=y>",
@@ -163,14 +172,16 @@ TEST(Fuzz, MutatedDocumentsNeverCrashHangOrTakeTheMemory)
             const MeasuredRun run = test::measuredOrvelDoc(
                 dir, {QStringLiteral("open"), dir.file(name), QStringLiteral("--html"),
                       dir.file(QStringLiteral("out.html"))},
-                s.timeoutMs);
+                s.timeoutMs * kSlowdown);
             const std::string what = "seed " + std::to_string(seed) + ", " + name.toStdString();
             EXPECT_FALSE(run.timedOut) << what;
             EXPECT_EQ(run.signal, 0) << what << " died of signal " << run.signal;
             EXPECT_TRUE(run.code == 0 || (run.code == 1 && !run.err.trimmed().isEmpty()))
                 << what << " exit " << run.code << ": " << run.err.toStdString();
-            EXPECT_LT(run.peak, 10 * qint64(bytes.size()) + (qint64(300) << 20))
-                << what << " peak " << run.peak;
+            if (kMeasuresMemory) {
+                EXPECT_LT(run.peak, 10 * qint64(bytes.size()) + (qint64(300) << 20))
+                    << what << " peak " << run.peak;
+            }
             (run.code == 0 ? opened : refused)++;
             if (::testing::Test::HasFailure()) {
                 // Kept for a look: the failing input beside the test's log.

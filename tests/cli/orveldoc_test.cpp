@@ -25,6 +25,13 @@ using orvel::test::ToolRun;
 using orvel::test::measuredOrvelDoc;
 using orvel::test::orvelDoc;
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's shadow memory and slowdown are no program's; its build checks the rest.
+constexpr bool kMeasures = false;
+#else
+constexpr bool kMeasures = true;
+#endif
+
 TEST(OrvelDoc, OpensToStandardOutputOrFiles)
 {
     TempDir dir;
@@ -150,8 +157,10 @@ TEST(OrvelDoc, SmallHostileFilesAreRefusedQuicklyAndTakeLittleMemory)
         EXPECT_EQ(run.code, 1);
         EXPECT_TRUE(run.err.contains(QStringLiteral("Le document est endommagé ou illisible.")))
             << run.err.toStdString();
-        EXPECT_LT(run.peak, 10 * size + (qint64(300) << 20)) << run.peak;
-        EXPECT_LT(run.seconds, 1.0) << "a damaged file is told within a second";
+        if (kMeasures) {
+            EXPECT_LT(run.peak, 10 * size + (qint64(300) << 20)) << run.peak;
+            EXPECT_LT(run.seconds, 1.0) << "a damaged file is told within a second";
+        }
     }
     const QStringList openBomb{QStringLiteral("open"), dir.file(QStringLiteral("bomb.orvel"))};
     const ToolRun english = orvelDoc(dir, openBomb, QStringLiteral("en"));
@@ -166,7 +175,8 @@ TEST(OrvelDoc, SmallHostileFilesAreRefusedQuicklyAndTakeLittleMemory)
         dir, {QStringLiteral("open"), dir.file(QStringLiteral("lines.txt")),
               QStringLiteral("--html"), dir.file(QStringLiteral("lines.html"))});
     EXPECT_EQ(text.code, 0) << text.err.toStdString();
-    EXPECT_LT(text.peak, 10 * lines + (qint64(300) << 20)) << text.peak;
+    if (kMeasures)
+        EXPECT_LT(text.peak, 10 * lines + (qint64(300) << 20)) << text.peak;
     const QByteArray html = dir.read(QStringLiteral("lines.html"));
     EXPECT_EQ(html.size(), 7 * lines);
     EXPECT_EQ(html.count("<p></p>"), lines);
