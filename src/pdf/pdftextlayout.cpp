@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvel {
 
@@ -266,6 +267,35 @@ double PdfTextLayout::dominantHeight(const QList<PdfLine>& lines)
     return double(best->first) / 2;
 }
 
+namespace {
+
+// The right edge of each line's column, for telling a paragraph's short last line from a full
+// one: the lines that start within three body heights of it (a column, indented first lines
+// included), at their 80th percentile so that a title across two columns does not widen the
+// left one. A line with fewer than three such lines takes the page's rightmost edge.
+QList<double> columnRights(const QList<PdfLine>& lines, double bodyHeight, double rightmost)
+{
+    QList<double> out;
+    out.reserve(lines.size());
+    std::vector<double> rights;
+    for (const PdfLine& line : lines) {
+        rights.clear();
+        for (const PdfLine& other : lines) {
+            if (std::abs(other.left - line.left) <= 3 * bodyHeight)
+                rights.push_back(other.right);
+        }
+        if (rights.size() < 3) {
+            out.append(rightmost);
+            continue;
+        }
+        std::sort(rights.begin(), rights.end());
+        out.append(rights[size_t(std::lround(0.8 * double(rights.size() - 1)))]);
+    }
+    return out;
+}
+
+} // namespace
+
 QList<PdfBlock> PdfTextLayout::blocks(const QList<PdfPageLines>& pages)
 {
     QList<PdfLine> all;
@@ -282,8 +312,11 @@ QList<PdfBlock> PdfTextLayout::blocks(const QList<PdfPageLines>& pages)
             for (const PdfLine& line : page.lines)
                 rightmost = std::max(rightmost, line.right);
         }
+        const QList<double> columnRight = columnRights(page.lines, h, rightmost);
         const PdfLine* previous = nullptr;
-        for (const PdfLine& line : page.lines) {
+        double previousRight = rightmost;
+        for (qsizetype i = 0; i < page.lines.size(); ++i) {
+            const PdfLine& line = page.lines[i];
             const bool marker = listMarker().match(line.text).hasMatch();
             QString tag;
             if (line.text.size() > 120) {
@@ -300,12 +333,13 @@ QList<PdfBlock> PdfTextLayout::blocks(const QList<PdfPageLines>& pages)
                     tag = marker ? QStringLiteral("li") : QStringLiteral("p");
             }
             if (!result.isEmpty() && previous
-                && continues(result.last(), tag, *previous, line, rightmost, h)) {
+                && continues(result.last(), tag, *previous, line, previousRight, h)) {
                 result.last().text = joinLines(result.last().text, line.text);
             } else {
                 result.append(newBlock(tag, line, w));
             }
             previous = &line;
+            previousRight = columnRight[i];
         }
     }
     return result;
@@ -333,7 +367,7 @@ PdfBlock PdfTextLayout::newBlock(const QString& tag, const PdfLine& line, double
 }
 
 bool PdfTextLayout::continues(const PdfBlock& block, const QString& tag, const PdfLine& previous,
-                              const PdfLine& line, double rightmost, double bodyHeight)
+                              const PdfLine& line, double columnRight, double bodyHeight)
 {
     if (tag == QLatin1String("li"))
         return false;
@@ -346,7 +380,7 @@ bool PdfTextLayout::continues(const PdfBlock& block, const QString& tag, const P
     if (tag != QLatin1String("p"))
         return false;
     // A short previous line ended its paragraph, unless the block is centred.
-    if (previous.right < rightmost - 4 * bodyHeight && !block.centered)
+    if (previous.right < columnRight - 4 * bodyHeight && !block.centered)
         return false;
     if (block.tag == QLatin1String("li"))
         return line.left > previous.left - bodyHeight;

@@ -73,7 +73,7 @@ private:
     static QList<double> referenceHeights(const QList<PdfCharBox>& boxes, const QString& chars);
     static PdfBlock newBlock(const QString& tag, const PdfLine& line, double pageWidth);
     static bool continues(const PdfBlock& block, const QString& tag, const PdfLine& previous,
-                          const PdfLine& line, double rightmost, double bodyHeight);
+                          const PdfLine& line, double columnRight, double bodyHeight);
 };
 
 } // namespace orvel

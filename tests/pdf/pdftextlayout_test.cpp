@@ -283,6 +283,40 @@ TEST(PdfTextLayout, GroupsLinesIntoBlocks)
     }
 }
 
+// Two columns: each column's full lines continue their paragraph up to the column's own right
+// edge (hyphenated words joined), and a title across both columns does not widen the left one.
+TEST(PdfTextLayout, ParagraphsInTwoColumns)
+{
+    PdfPageLines page{595, 842, {line(QStringLiteral("A title that spans both columns of the page"),
+                                      72, 760, 523)}};
+    const QStringList left{QStringLiteral("Lorem ipsum dolor sit amet, adip-"),
+                           QStringLiteral("iscing elit, sed do eiusmod"),
+                           QStringLiteral("tempor incididunt."),
+                           QStringLiteral("Ut enim ad minim veniam, quis"),
+                           QStringLiteral("nostrud exercitation.")};
+    const QStringList right{QStringLiteral("Duis aute irure dolor in repre-"),
+                            QStringLiteral("henderit in voluptate velit esse"),
+                            QStringLiteral("cillum dolore.")};
+    const auto column = [&](const QStringList& lines, double left, double right) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const bool last = lines[i].endsWith(QLatin1Char('.'));
+            // A paragraph's first line is indented, its last one short.
+            const bool first = i == 0 || lines[i - 1].endsWith(QLatin1Char('.'));
+            page.lines.append(line(lines[i], left + (first ? 12 : 0), 700 - i * 12,
+                                   last ? left + 90 : right));
+        }
+    };
+    column(left, 72, 290);
+    column(right, 305, 523);
+    EXPECT_EQ(texts(PdfTextLayout::blocks({page})),
+              QStringList({"p:A title that spans both columns of the page",
+                           "p:Lorem ipsum dolor sit amet, adipiscing elit, sed do eiusmod tempor "
+                           "incididunt.",
+                           "p:Ut enim ad minim veniam, quis nostrud exercitation.",
+                           "p:Duis aute irure dolor in reprehenderit in voluptate velit esse "
+                           "cillum dolore."}));
+}
+
 TEST(PdfTextLayout, ABlockNeverContinuesOnTheNextPage)
 {
     const PdfPageLines first{595, 842, {line(QStringLiteral("begins here and"), 72, 100, 523)}};
