@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Fidelity of open and save over the shared corpus, against LibreOffice's own reading.
 
-    bench/fidelity.py [BUILD_DIR] [CORPUS_DIR]      (defaults: build/, ../shared/corpus)
+    bench/fidelity.py [BUILD_DIR] [CORPUS_DIR] [PATTERN]   (defaults: build/, ../shared/corpus)
+
+PATTERN (a regular expression) keeps the files whose corpus path it matches: each file takes
+about ten converter runs, so the whole corpus takes about half an hour on an idle machine.
 
 For every DOCX, ODT, DOC and RTF file of the corpus:
   - word recall of orvel-doc's open against LibreOffice's text export of the same file;
@@ -26,7 +29,10 @@ BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT,
 CORPUS = os.path.abspath(sys.argv[2] if len(sys.argv) > 2
                          else os.path.join(ROOT, "..", "shared", "corpus"))
 ORVEL_DOC = os.path.join(BUILD, "bin", "orvel-doc")
-WORD = re.compile(r"\w+", re.UNICODE)
+# Chinese and Japanese characters count one by one: those scripts put no space between words,
+# so tags would otherwise cut "words" differently on each side.
+CJK = "\u3040-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff"
+WORD = re.compile(f"[{CJK}]|[^\\W{CJK}]+", re.UNICODE)
 
 
 def words(text):
@@ -100,6 +106,8 @@ def main():
         for n in names:
             if n.lower().rsplit(".", 1)[-1] in ("docx", "odt", "doc", "rtf"):
                 files.append(os.path.join(folder, n))
+    if len(sys.argv) > 3:
+        files = [f for f in files if re.search(sys.argv[3], os.path.relpath(f, CORPUS))]
     files.sort()
     rows = []
     refused = []

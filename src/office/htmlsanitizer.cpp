@@ -1,5 +1,6 @@
 #include "htmlsanitizer.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gumbo.h>
@@ -517,8 +518,73 @@ QString cleanStyle(const QString& css)
     return changed ? kept.join(QStringLiteral("; ")) : css;
 }
 
-std::optional<QString> clean(const QString& html)
+namespace {
+
+// Picture data is most of a document's bytes and needs no parsing (the parser reads attribute
+// values a character at a time: a second for 15 MB). It is set aside before the parse, behind
+// a token no document holds, and put back after; the address's checked prefix stays in place.
+struct SetAside
 {
+    QString html;
+    QString token;
+    QStringList payloads;
+};
+
+SetAside setAside(const QString& html)
+{
+    static const QRegularExpression payload(
+        QStringLiteral("data:image/[A-Za-z0-9.+-]+;base64,([A-Za-z0-9+/=]{4096,})"),
+        QRegularExpression::CaseInsensitiveOption);
+    SetAside out;
+    out.token = QStringLiteral("ovpicture%1x")
+                    .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    qsizetype last = 0;
+    for (auto it = payload.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.html += QStringView(html).mid(last, m.capturedStart(1) - last);
+        out.html += out.token + QString::number(out.payloads.size()) + QLatin1Char('x');
+        out.payloads.append(m.captured(1));
+        last = m.capturedEnd(1);
+    }
+    if (out.payloads.isEmpty()) {
+        out.html = html;
+        return out;
+    }
+    out.html += QStringView(html).mid(last);
+    return out;
+}
+
+QString putBack(const QString& html, const SetAside& aside)
+{
+    if (aside.payloads.isEmpty())
+        return html;
+    QString out;
+    qsizetype last = 0;
+    qsizetype at = 0;
+    while ((at = html.indexOf(aside.token, last)) >= 0) {
+        const qsizetype digits = at + aside.token.size();
+        const qsizetype end = html.indexOf(QLatin1Char('x'), digits);
+        bool ok = false;
+        const qsizetype index = end < 0 ? -1 : html.mid(digits, end - digits).toLongLong(&ok);
+        if (!ok || index < 0 || index >= aside.payloads.size()) {
+            out += QStringView(html).mid(last, digits - last);
+            last = digits;
+            continue;
+        }
+        out += QStringView(html).mid(last, at - last);
+        out += aside.payloads[index];
+        last = end + 1;
+    }
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> clean(const QString& original)
+{
+    const SetAside aside = setAside(original);
+    const QString& html = aside.html;
     const Shape shape = shapeOf(html);
     if (shape.depth > kMaxDepth || shape.elements > kMaxElements)
         return std::nullopt;
@@ -549,7 +615,7 @@ std::optional<QString> clean(const QString& html)
         if (const GumboNode* body = childElement(root, GUMBO_TAG_BODY))
             serialise(out, body, false);
     }
-    return QString::fromStdString(out);
+    return putBack(QString::fromStdString(out), aside);
 }
 
 } // namespace orvel::HtmlSanitizer

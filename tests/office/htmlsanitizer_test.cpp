@@ -199,3 +199,23 @@ TEST(HtmlSanitizer, NestingAndSizeBeyondAnyDocumentAreRefused)
     EXPECT_FALSE(HtmlSanitizer::clean(
         QStringLiteral("<p>").repeated(HtmlSanitizer::kMaxElements + 1)));
 }
+
+// Large pictures skip the parser and come back byte for byte, in pictures and styles alike;
+// the rest of the document is cleaned as ever.
+TEST(HtmlSanitizer, LargePicturesComeBackWhole)
+{
+    QString data;
+    for (int i = 0; i < 200'000; ++i)
+        data += QLatin1Char("AbZz09+/"[i % 8]);
+    data += QStringLiteral("==");
+    const QString html =
+        QStringLiteral("<p>ovpicture0x0x <img src=\"data:image/png;base64,%1\" onerror=\"x()\">"
+                       "<span style=\"background: url(data:image/jpeg;base64,%1)\">b</span></p>"
+                       "<img src=\"data:image/gif;base64,%1\">")
+            .arg(data);
+    EXPECT_EQ(cleaned(html),
+              QStringLiteral("<p>ovpicture0x0x <img src=\"data:image/png;base64,%1\">"
+                             "<span style=\"background: url(data:image/jpeg;base64,%1)\">b</span>"
+                             "</p><img src=\"data:image/gif;base64,%1\">")
+                  .arg(data));
+}
