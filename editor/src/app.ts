@@ -19,7 +19,7 @@ import { perfProbe } from './plugins/perfprobe';
 import { SnapshotPictures } from './snapshothtml';
 import { documentExtensions } from './schema/extensions';
 import { plainText } from './schema/footnote';
-import { readableDocument, readableHtml } from './schema/officehtml';
+import { preparedDocument, readableHtml, takeReadablePart } from './schema/officehtml';
 import { PageView, clampZoom, normalizePage } from './view/pageview';
 
 export interface OvApi {
@@ -28,6 +28,13 @@ export interface OvApi {
 }
 
 const STATS_DELAY_MS = 120;
+// Text in the first part of a long document (a few screens), then in each later part.
+const FIRST_PART_CHARS = 20_000;
+const PART_CHARS = 12_000;
+const WHOLE_DOCUMENT_REQUESTS = new Set([
+  'getHtml', 'getSnapshotHtml', 'getExportHtml', 'getText', 'find', 'findNext', 'findPrevious',
+  'replace', 'replaceAll',
+]);
 
 export class EditorApp {
   readonly pageView: PageView;
@@ -44,6 +51,9 @@ export class EditorApp {
   private statsTimer: number | undefined;
   private statsNow = false;
   private layoutWaiters: Array<() => void> = [];
+  // A long document's load going on in parts (see setHtml), and which load is the current one.
+  private loading: Promise<void> | null = null;
+  private loadGeneration = 0;
   // Nothing but "ready" goes out first: the program learns about the page in that order.
   private started = false;
   private readonly snapshotPictures = new SnapshotPictures();
@@ -112,6 +122,8 @@ export class EditorApp {
     try {
       const fn = requestHandler(name);
       if (!fn) throw new Error(`unknown request ${name}`);
+      // What reads or searches the whole document waits until all of it is in.
+      if (WHOLE_DOCUMENT_REQUESTS.has(name)) await this.loaded();
       const value = await fn(this.editor, args);
       postResult(id, value);
     } catch (e) {
@@ -130,11 +142,16 @@ export class EditorApp {
   // --- document -------------------------------------------------------------------------------
 
   setHtml(html: string): void {
+    const generation = ++this.loadGeneration;
     // One parse: the sanitised DOM goes straight to the schema's parser.
     const dom = new DOMParser().parseFromString(html, 'text/html');
-    readableDocument(dom);
+    preparedDocument(dom);
     if (!dom.body.firstChild) dom.body.append(dom.createElement('p'));
-    const doc = PMDOMParser.fromSchema(this.editor.schema).parse(dom.body);
+    const parser = PMDOMParser.fromSchema(this.editor.schema);
+    // A long document is shown from its first screens while the rest follows in parts, so that
+    // the page takes typing at once: sanitising, parsing and drawing every block first took
+    // seconds.
+    const doc = parser.parse(takeReadablePart(dom.body, FIRST_PART_CHARS));
     // A new state: the previous document's undo history must not reach into this one.
     const state = PMState.create({ doc, plugins: this.editor.state.plugins });
     this.editor.view.updateState(state);
@@ -143,6 +160,27 @@ export class EditorApp {
     this.statsNow = true;
     this.editor.view.dispatch(this.editor.state.tr.setMeta('ovLoad', true).setMeta('addToHistory', false));
     this.paginator.invalidateAll();
+    this.loading = dom.body.firstChild ? this.appendRest(parser, dom.body, generation) : null;
+  }
+
+  // The rest of a long document, a part per task: typing and painting come in between. The
+  // parts are no change of the user's and no step of the undo history.
+  private async appendRest(parser: PMDOMParser, body: HTMLElement, generation: number):
+    Promise<void> {
+    while (body.firstChild) {
+      await new Promise((resolve) => window.setTimeout(resolve, 0));
+      if (generation !== this.loadGeneration) return;
+      const slice = parser.parseSlice(takeReadablePart(body, PART_CHARS));
+      const end = this.editor.state.doc.content.size;
+      this.editor.view.dispatch(this.editor.state.tr.replace(end, end, slice)
+        .setMeta('ovLoad', true).setMeta('addToHistory', false));
+    }
+    if (generation === this.loadGeneration) this.loading = null;
+  }
+
+  // Resolves once the whole of the document set last is in the page.
+  async loaded(): Promise<void> {
+    while (this.loading) await this.loading;
   }
 
   // Resolves after the next layout (or at once when nothing is pending).

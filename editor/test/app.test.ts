@@ -56,6 +56,43 @@ describe('editor page protocol', () => {
     expect((await ask('getHtml')).value).toBe('<p><strong><em><u>texte</u></em></strong></p>');
   });
 
+  it('a long document is shown from its start at once and the rest follows in parts', async () => {
+    const paragraph = (i: number) => `<p>Paragraphe ${i} ${'texte '.repeat(40)}fin.</p>`;
+    const html = Array.from({ length: 600 }, (_, i) => paragraph(i)).join('');
+    const dirtyBefore = ofType('dirty').length;
+    await ask('setHtml', { html });
+    // Only the first part is in when setHtml answers.
+    const firstPart = app.editor.state.doc.childCount;
+    expect(firstPart).toBeGreaterThan(0);
+    expect(firstPart).toBeLessThan(600);
+    // Typed at the start while the rest comes in: kept, and undone on its own.
+    app.editor.commands.setTextSelection(1);
+    app.editor.commands.insertContent('Début ');
+    const whole = (await ask('getHtml')).value as string;
+    expect(app.editor.state.doc.childCount).toBe(600);
+    expect(whole.startsWith('<p>Début Paragraphe 0 ')).toBe(true);
+    expect(whole).toContain('Paragraphe 599 ');
+    expect(whole.match(/<p>/g)).toHaveLength(600);
+    expect(ofType('dirty').length).toBe(dirtyBefore + 1);
+    window.ov!.exec('undo', {});
+    const undone = (await ask('getHtml')).value as string;
+    expect(undone).toBe(html);
+    // Later parts go through the sanitiser as the first one does.
+    await ask('setHtml', {
+      html: `${html}<p>fin<a href="javascript:alert(1)" onclick="alert(2)">lien</a></p>`
+        + '<script>alert(3)</script><iframe src="https://example.org"></iframe>',
+    });
+    const cleaned = (await ask('getHtml')).value as string;
+    expect(cleaned).toMatch(/<p>fin(<[^>]*>)*lien/);
+    expect(cleaned).not.toMatch(/alert|script|iframe|onclick/);
+    // A new document stops the old one's load.
+    await ask('setHtml', { html });
+    await ask('setHtml', { html: '<p>court</p>' });
+    expect((await ask('getHtml')).value).toBe('<p>court</p>');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(app.editor.state.doc.childCount).toBe(1);
+  });
+
   it('a new document has no undo history', async () => {
     await ask('setHtml', { html: '<p>a</p>' });
     window.ov!.exec('undo', {});

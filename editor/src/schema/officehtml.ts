@@ -286,3 +286,41 @@ export function readableDocument(doc: Document): void {
   normalizeOfficeHtml(doc.body, rules);
   readOfficeNotes(doc.body);
 }
+
+// readableDocument without the sanitiser, for a document loaded in parts: the rewriting only
+// moves and re-reads nodes of the inert parsed document, and each part goes through the
+// sanitiser (see takeReadablePart) before the schema reads it.
+export function preparedDocument(doc: Document): void {
+  const rules = documentRules(doc);
+  normalizeOfficeHtml(doc.body, rules);
+  readOfficeNotes(doc.body);
+}
+
+// The first top-level nodes of a prepared body holding about `chars` of text (at least one
+// node), moved into a container of their own and sanitised there.
+export function takeReadablePart(body: HTMLElement, chars: number): HTMLElement {
+  const part = body.ownerDocument.createElement('div');
+  let total = 0;
+  while (body.firstChild && (!part.firstChild || total < chars)) {
+    const next = body.firstChild;
+    const length = next.textContent?.length ?? 0;
+    // The converter may put the whole text in one section <div>: parts are taken inside it.
+    if (length > chars && isPlainWrapper(next)) {
+      next.replaceWith(...Array.from(next.childNodes));
+      continue;
+    }
+    total += length;
+    part.append(next);
+  }
+  sanitizeNode(part);
+  return part;
+}
+
+// A grouping element the schema reads through, whose children mean the same without it: no
+// style (a mark's rule may read one from any element) and no alignment.
+function isPlainWrapper(node: Node): boolean {
+  if (!(node instanceof Element) || !['div', 'section', 'article', 'main'].includes(node.localName)) {
+    return false;
+  }
+  return !node.getAttribute('style')?.trim() && !node.hasAttribute('align');
+}
