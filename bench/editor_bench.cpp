@@ -357,7 +357,8 @@ int main(int argc, char** argv)
     // which is when its reader can work in it.
     if (!files.isEmpty()) {
         std::printf("\n| Document | HTML | Pages | setHtml answered p50 | Usable (first key painted) "
-                    "p50 / max | Key→paint end p50 / p95 |\n|---|---|---|---|---|---|\n");
+                    "p50 / max | Whole document in p50 | Key→paint end p50 / p95 |\n"
+                    "|---|---|---|---|---|---|---|\n");
     }
     for (const QString& file : files) {
         try {
@@ -367,6 +368,7 @@ int main(int argc, char** argv)
             const QString html = QString::fromUtf8(f.readAll());
             std::vector<double> answers;
             std::vector<double> usable;
+            std::vector<double> whole;
             int pages = 0;
             for (int r = 0; r < runs; ++r) {
                 run(bridge.setHtml(QStringLiteral("<p>vide</p>")));
@@ -379,17 +381,20 @@ int main(int argc, char** argv)
                     QStringLiteral("perfProbe"),
                     {{"action", "typing"}, {"where", "end"}, {"keys", 1}}));
                 usable.push_back(double(t.nsecsElapsed()) / 1e6);
+                // getHtml answers once the last part of the document is in.
+                run(bridge.getHtml());
+                whole.push_back(double(t.nsecsElapsed()) / 1e6);
                 pages = first.value("pages", 0);
             }
             const Json typed = run(bridge.request(
                 QStringLiteral("perfProbe"),
                 {{"action", "typing"}, {"where", "end"}, {"keys", keys}}));
             const std::vector<double> paint = numbers(typed.value("keyToPaintMs", Json::array()));
-            std::printf("| %s | %.1f MB | %d | %.0f ms | %.0f / %.0f ms | %.1f / %.1f ms |\n",
+            std::printf("| %s | %.1f MB | %d | %.0f ms | %.0f / %.0f ms | %.0f ms | %.1f / %.1f ms |\n",
                         QFileInfo(file).fileName().toUtf8().constData(),
                         double(html.toUtf8().size()) / 1e6, pages, percentile(answers, 50),
                         percentile(usable, 50), *std::max_element(usable.begin(), usable.end()),
-                        percentile(paint, 50), percentile(paint, 95));
+                        percentile(whole, 50), percentile(paint, 50), percentile(paint, 95));
             std::fflush(stdout);
         } catch (const std::exception& e) {
             std::printf("| %s | failed: %s |\n", file.toUtf8().constData(), e.what());
