@@ -167,15 +167,21 @@ export class EditorApp {
   // parts are no change of the user's and no step of the undo history.
   private async appendRest(parser: PMDOMParser, body: HTMLElement, generation: number):
     Promise<void> {
-    while (body.firstChild) {
-      await new Promise((resolve) => window.setTimeout(resolve, 0));
-      if (generation !== this.loadGeneration) return;
-      const slice = parser.parseSlice(takeReadablePart(body, PART_CHARS));
-      const end = this.editor.state.doc.content.size;
-      this.editor.view.dispatch(this.editor.state.tr.replace(end, end, slice)
-        .setMeta('ovLoad', true).setMeta('addToHistory', false));
+    try {
+      while (body.firstChild) {
+        await new Promise((resolve) => window.setTimeout(resolve, 0));
+        if (generation !== this.loadGeneration) return;
+        const slice = parser.parseSlice(takeReadablePart(body, PART_CHARS));
+        const end = this.editor.state.doc.content.size;
+        this.editor.view.dispatch(this.editor.state.tr.replace(end, end, slice)
+          .setMeta('ovLoad', true).setMeta('addToHistory', false));
+      }
+    } catch (e) {
+      // What is in stays editable and readable; waiting requests must not hang on a failed part.
+      log('error', `loading the rest of the document: ${(e as Error).message}`);
+    } finally {
+      if (generation === this.loadGeneration) this.loading = null;
     }
-    if (generation === this.loadGeneration) this.loading = null;
   }
 
   // Resolves once the whole of the document set last is in the page.

@@ -14,6 +14,27 @@ bool editorPageBuilt()
     return QFileInfo::exists(editorAssetsDir() + QStringLiteral("/index.html"));
 }
 
+void RealPageTest::SetUp()
+{
+    ASSERT_TRUE(editorPageBuilt()) << "no built page in " << editorAssetsDir().toStdString();
+    // Off the record: a persistent profile writes its files after the test has ended.
+    EditorBridge::Options o;
+    o.requestTimeout = std::chrono::seconds(20);
+    m_bridge = std::make_unique<EditorBridge>(o);
+    m_bridge->view()->resize(m_size);
+    m_bridge->view()->show();
+    const auto attached = finish(m_bridge->attach(editorAssetsDir(), Qt::white));
+    ASSERT_TRUE(attached.done) << "attach did not finish";
+    ASSERT_FALSE(attached.error) << attached.error->toStdString();
+}
+
+void RealPageTest::TearDown()
+{
+    if (m_bridge) {
+        EXPECT_EQ(m_bridge->protocolFaults(), QStringList());
+    }
+}
+
 void writeTestPage(const TempDir& dir, const QString& requestScript, bool sendsReady)
 {
     const QString html = QStringLiteral(R"(<!doctype html>

@@ -3,7 +3,10 @@
 #include "editorbridge.h"
 #include "testsupport.h"
 
+#include <QSize>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -68,6 +71,25 @@ Outcome<T> finish(QCoro::Task<T>&& task, int timeoutMs = 20000)
 // The built editor page.
 QString editorAssetsDir();
 bool editorPageBuilt();
+
+// The real EditorBridge attached to the real built page, shown offscreen at `size` so that the
+// page lays out and paints as it does in the window. Everything a test sends must be declared
+// by the page, with records that fit.
+class RealPageTest : public ::testing::Test
+{
+protected:
+    explicit RealPageTest(QSize size = {1000, 800})
+        : m_size(size)
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<EditorBridge> m_bridge;
+
+private:
+    QSize m_size;
+};
 
 // A small page of the test's own with the same host adapter contract as the editor: it posts
 // "ready" when readyScript says so and runs requestScript for each request. For what the real

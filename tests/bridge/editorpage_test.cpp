@@ -17,7 +17,6 @@
 #include <csignal>
 
 using namespace orvel;
-using namespace std::chrono_literals;
 using test::finish;
 using test::start;
 
@@ -35,33 +34,9 @@ QString paragraphs(int count, const QString& word = QStringLiteral("texte"))
     return html;
 }
 
-class EditorPageTest : public ::testing::Test
+class EditorPageTest : public test::RealPageTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(test::editorPageBuilt())
-            << "no built page in " << test::editorAssetsDir().toStdString();
-        // Off the record: a persistent profile writes its files after the test has ended.
-        EditorBridge::Options o;
-        o.requestTimeout = 20s;
-        m_bridge = std::make_unique<EditorBridge>(o);
-        // Shown (offscreen) so that the page lays out and paints as it does in the window.
-        m_bridge->view()->resize(1000, 800);
-        m_bridge->view()->show();
-        const auto attached = finish(m_bridge->attach(test::editorAssetsDir(), Qt::white));
-        ASSERT_TRUE(attached.done) << "attach did not finish";
-        ASSERT_FALSE(attached.error) << attached.error->toStdString();
-    }
-
-    // Everything the tests sent is declared by the page, with records that fit.
-    void TearDown() override
-    {
-        if (m_bridge) {
-            EXPECT_EQ(m_bridge->protocolFaults(), QStringList());
-        }
-    }
-
     EditorBridge& bridge() { return *m_bridge; }
 
     Json request(const QString& name, const Json& args = Json::object())
@@ -111,8 +86,6 @@ protected:
         QWidget* proxy = m_bridge->view()->focusProxy();
         return proxy ? proxy : m_bridge->view();
     }
-
-    std::unique_ptr<EditorBridge> m_bridge;
 };
 
 } // namespace

@@ -21,7 +21,6 @@
 #include <algorithm>
 
 using namespace orvel;
-using namespace std::chrono_literals;
 using test::finish;
 
 namespace {
@@ -84,28 +83,12 @@ void type(QWidget* target, const QString& text)
     }
 }
 
-class SpellingTest : public ::testing::Test
+class SpellingTest : public test::RealPageTest
 {
 protected:
-    void SetUp() override
+    SpellingTest()
+        : RealPageTest({1000, 900})
     {
-        ASSERT_TRUE(test::editorPageBuilt())
-            << "no built page in " << test::editorAssetsDir().toStdString();
-        EditorBridge::Options o;
-        o.requestTimeout = 20s;
-        m_bridge = std::make_unique<EditorBridge>(o);
-        m_bridge->view()->resize(1000, 900);
-        m_bridge->view()->show();
-        const auto attached = finish(m_bridge->attach(test::editorAssetsDir(), Qt::white));
-        ASSERT_TRUE(attached.done) << "attach did not finish";
-        ASSERT_FALSE(attached.error) << attached.error->toStdString();
-    }
-
-    void TearDown() override
-    {
-        if (m_bridge) {
-            EXPECT_EQ(m_bridge->protocolFaults(), QStringList());
-        }
     }
 
     void exec(const QString& name, const Json& args)
@@ -205,8 +188,6 @@ protected:
             },
             20000);
     }
-
-    std::unique_ptr<EditorBridge> m_bridge;
 };
 
 } // namespace

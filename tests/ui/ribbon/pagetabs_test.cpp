@@ -138,6 +138,7 @@ TEST_F(PageTabs, ADocumentsOwnPaperSizeShowsAsCustom)
     applyPage(booklet);
     RibbonDropdown* paper = tab->paperMenu();
     paper->open();
+    shot(paper->popup(), QStringLiteral("paper-size-menu-custom-light"));
     QStringList marked;
     for (const QString& e : entries(paper))
         if (e.endsWith(QStringLiteral("|marked")))
