@@ -3,6 +3,7 @@
 // sizes, shading, underlines and links of the saved word/document.xml are counted against the
 // original's, for small documents made here and for real ones from the corpus.
 #include "bridgetestsupport.h"
+#include "docxlook.h"
 #include "pageandoffice.h"
 #include "docxhighlight.h"
 #include "documentservice.h"
@@ -34,140 +35,12 @@
 
 using namespace orvel;
 using namespace orvel::OdtXml;
+using namespace orvel::docxlook;
 using namespace std::chrono_literals;
 using test::finish;
 
 namespace {
 
-
-// --- counting the look of a DOCX ------------------------------------------------------------
-
-using Tally = std::map<QString, int>;
-
-// Visible characters (white space left out: HTML folds runs of spaces, whatever their look)
-// under each kind of direct run formatting, by value; paragraphs and cells with a fill;
-// hyperlinks.
-struct Look
-{
-    Tally fonts;      // w:rFonts ascii/hAnsi
-    Tally colours;    // w:color
-    Tally sizes;      // w:sz, half points
-    Tally shading;    // w:shd fill or w:highlight, as RRGGBB
-    int underlined = 0;
-    int linkedChars = 0;
-    int links = 0;
-    Tally shadedParagraphs;
-    Tally shadedCells;
-};
-
-void add(Tally& tally, const QString& key, int n)
-{
-    if (!key.isEmpty())
-        tally[key] += n;
-}
-
-QString fillOf(const pugi::xml_node& props)
-{
-    const QString fill = attrText(child(props, Ns::w, "shd"), Ns::w, "fill").toUpper();
-    return fill == QLatin1String("AUTO") ? QString() : fill;
-}
-
-bool insideLink(pugi::xml_node node)
-{
-    for (; node; node = node.parent()) {
-        if (is(node, Ns::w, "hyperlink"))
-            return true;
-    }
-    return false;
-}
-
-Look lookOf(const QByteArray& docx)
-{
-    Look look;
-    const ZipPackage package(docx);
-    const XmlDoc doc = readXmlEntry(package, QStringLiteral("word/document.xml"));
-    if (!doc)
-        return look;
-    const pugi::xml_node body = child(doc->document_element(), Ns::w, "body");
-    for (const pugi::xml_node& r : descendants(body, Ns::w, "r")) {
-        int chars = 0;
-        for (const pugi::xml_node& t : descendants(r, Ns::w, "t")) {
-            const QString text = QString::fromUtf8(t.text().get());
-            chars += int(std::count_if(text.begin(), text.end(),
-                                       [](QChar c) { return !c.isSpace(); }));
-        }
-        if (!chars)
-            continue;
-        const pugi::xml_node rPr = child(r, Ns::w, "rPr");
-        const pugi::xml_node fonts = child(rPr, Ns::w, "rFonts");
-        const QString ascii = attrText(fonts, Ns::w, "ascii");
-        add(look.fonts, ascii.isEmpty() ? attrText(fonts, Ns::w, "hAnsi") : ascii, chars);
-        const QString colour = attrText(child(rPr, Ns::w, "color"), Ns::w, "val").toUpper();
-        if (colour != QLatin1String("AUTO"))
-            add(look.colours, colour, chars);
-        add(look.sizes, attrText(child(rPr, Ns::w, "sz"), Ns::w, "val"), chars);
-        const QString highlight = DocxHighlight::colourOf(
-            attrText(child(rPr, Ns::w, "highlight"), Ns::w, "val"));
-        add(look.shading, highlight.isEmpty() ? fillOf(rPr) : highlight.mid(1), chars);
-        const pugi::xml_node u = child(rPr, Ns::w, "u");
-        if (u && attrText(u, Ns::w, "val") != QLatin1String("none"))
-            look.underlined += chars;
-        if (insideLink(r))
-            look.linkedChars += chars;
-    }
-    look.links = int(descendants(body, Ns::w, "hyperlink").size());
-    for (const pugi::xml_node& pPr : descendants(body, Ns::w, "pPr"))
-        add(look.shadedParagraphs, fillOf(pPr), 1);
-    for (const pugi::xml_node& tcPr : descendants(body, Ns::w, "tcPr"))
-        add(look.shadedCells, fillOf(tcPr), 1);
-    return look;
-}
-
-int total(const Tally& t)
-{
-    int n = 0;
-    for (const auto& [key, count] : t)
-        n += count;
-    return n;
-}
-
-// How much of before is still there after, value by value (more after is not a gain).
-int keptOf(const Tally& before, const Tally& after)
-{
-    int n = 0;
-    for (const auto& [key, count] : before) {
-        const auto it = after.find(key);
-        n += std::min(count, it == after.end() ? 0 : it->second);
-    }
-    return n;
-}
-
-struct Measure
-{
-    const char* name;
-    int before;
-    int kept;
-    int after;
-};
-
-std::vector<Measure> compare(const Look& a, const Look& b)
-{
-    auto tally = [](const char* name, const Tally& x, const Tally& y) {
-        return Measure{name, total(x), keptOf(x, y), total(y)};
-    };
-    auto plain = [](const char* name, int x, int y) { return Measure{name, x, std::min(x, y), y}; };
-    return {
-        tally("explicit fonts", a.fonts, b.fonts),
-        tally("coloured text", a.colours, b.colours),
-        tally("sized text", a.sizes, b.sizes),
-        tally("highlighted/shaded text", a.shading, b.shading),
-        plain("underlined text", a.underlined, b.underlined),
-        plain("linked text", a.linkedChars, b.linkedChars),
-        plain("hyperlinks", a.links, b.links),
-        tally("shaded paragraphs", a.shadedParagraphs, b.shadedParagraphs),
-        tally("shaded cells", a.shadedCells, b.shadedCells),
-    };
-}
 
 void print(const QString& title, const std::vector<Measure>& measures)
 {
@@ -180,46 +53,6 @@ void print(const QString& title, const std::vector<Measure>& measures)
         std::cout << '\n';
     }
     std::cout.flush();
-}
-
-// --- notes ----------------------------------------------------------------------------------
-
-// An element's text, a space for each tab, line break and paragraph end (DOCX or ODT).
-void appendText(const pugi::xml_node& node, QString& out)
-{
-    for (const pugi::xml_node& c : node.children()) {
-        if (c.type() == pugi::node_pcdata) {
-            out += QString::fromUtf8(c.value());
-            continue;
-        }
-        if (c.type() != pugi::node_element)
-            continue;
-        const std::string_view name = localName(c);
-        appendText(c, out);
-        if (name == "tab" || name == "br" || name == "p" || name == "line-break" || name == "s")
-            out += QLatin1Char(' ');
-    }
-}
-
-// The text of each real note of a DOCX ("footnote" or "endnote"), white space folded; the
-// separators kept in the same part are not notes.
-QStringList docxNotes(const QByteArray& docx, const char* kind)
-{
-    QStringList out;
-    const ZipPackage package(docx);
-    const XmlDoc doc
-        = readXmlEntry(package, QStringLiteral("word/%1s.xml").arg(QLatin1String(kind)));
-    if (!doc)
-        return out;
-    for (const pugi::xml_node& note : descendants(doc->document_element(), Ns::w, kind)) {
-        const QString type = attrText(note, Ns::w, "type");
-        if (!type.isEmpty() && type != QLatin1String("normal"))
-            continue;
-        QString text;
-        appendText(note, text);
-        out << text.simplified();
-    }
-    return out;
 }
 
 // How many notes the text of document.xml refers to ("footnoteReference", "endnoteReference").
@@ -249,30 +82,6 @@ int boldNoteRuns(const QByteArray& docx)
             ++n;
     }
     return n;
-}
-
-// The text of each note of an ODT of a class ("footnote" or "endnote"), white space folded.
-QStringList odtNotes(const QByteArray& odt, const char* noteClass)
-{
-    QStringList out;
-    const ZipPackage package(odt);
-    const XmlDoc doc = readXmlEntry(package, QStringLiteral("content.xml"));
-    if (!doc)
-        return out;
-    for (const pugi::xml_node& note : descendants(doc->document_element(), Ns::text, "note")) {
-        if (attrText(note, Ns::text, "note-class") != QLatin1String(noteClass))
-            continue;
-        QString text;
-        appendText(child(note, Ns::text, "note-body"), text);
-        out << text.simplified();
-    }
-    return out;
-}
-
-int nonEmpty(const QStringList& texts)
-{
-    return int(std::count_if(texts.begin(), texts.end(),
-                             [](const QString& t) { return !t.isEmpty(); }));
 }
 
 // --- small Word documents -------------------------------------------------------------------
@@ -823,35 +632,15 @@ QString listItem(const char* text, int numId, int ilvl = 0)
                                .arg(numId));
 }
 
-// The lines of LibreOffice's plain text of a DOCX that begin with a number or a bullet, as a
-// reader sees them ("12. Twelve", "B. Bee", "2.1 Aim", "• Dot"): white space folded, and
-// without the letter typed before saving.
+// The numbered lines of LibreOffice's plain text of a DOCX, without the letter typed before
+// saving.
 QStringList numberedLines(LibreOfficeService& converter, const QString& docx,
                           const QString& folder)
 {
-    static const QRegularExpression label(QStringLiteral(
-        "^(\\d+(\\.\\d+)*\\.?|[A-Za-z]{1,4}[.)]|[\\x{2022}\\x{25E6}\\x{25AA}\\x{2013}-]) "));
     QDir().mkpath(folder);
     QFile file(converter.convert(docx, QStringLiteral("txt"), QStringLiteral("txt:Text"), folder));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << docx.toStdString();
-    QStringList out;
-    for (QString line : HtmlTools::decodeBytes(file.readAll()).split(QLatin1Char('\n'))) {
-        line = line.remove(QLatin1Char('Z')).simplified();
-        if (label.match(line).hasMatch())
-            out << line;
-    }
-    return out;
-}
-
-// How many of before's lines are among after's, each counted once.
-int keptLines(const QStringList& before, QStringList after)
-{
-    int kept = 0;
-    for (const QString& line : before) {
-        if (after.removeOne(line))
-            ++kept;
-    }
-    return kept;
+    return docxlook::numberedLines(HtmlTools::decodeBytes(file.readAll()), QStringLiteral("Z"));
 }
 
 } // namespace
