@@ -67,9 +67,10 @@ QCoro::Task<void> OrvelApp::enterMain()
     m_window->setFocus();
     m_revealed = true;
     emit revealed();
-    // Loads the converter and its profile in the background, never awaited.
+    // Loads the converter and its profile in the background, never awaited, then keeps one
+    // running for fast conversions.
     if (PortablePaths::isInitialized())
-        LibreOfficeService::instance().warmUp();
+        LibreOfficeService::instance().warmUp(true);
 }
 
 } // namespace orvel

@@ -4,7 +4,9 @@
 #include "fileio.h"
 #include "platform.h"
 #include "portablepaths.h"
+#include "warmconverter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +85,8 @@ LibreOfficeService::LibreOfficeService(Options options)
     }
 }
 
+LibreOfficeService::~LibreOfficeService() = default;
+
 std::optional<QString> LibreOfficeService::sofficePath() const
 {
     return m_options.findSoffice();
@@ -153,6 +157,11 @@ QString LibreOfficeService::convert(const QString& input, const QString& targetE
                              + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         fs::copy_file(fsPath(input), fsPath(copy), fs::copy_options::overwrite_existing);
         fs::create_directories(fsPath(outputFolder));
+        if (const std::optional<QString> warm
+            = convertWarm(copy, targetExtension, filter, outputFolder, inFilter)) {
+            cleanup(work);
+            return *warm;
+        }
         const QString profile = QFileInfo(profileDir()).absoluteFilePath();
         // Every process of the program shares the profile, and a second soffice on a profile in
         // use hands its work to the first and gives nothing: one run at a time, across
@@ -177,6 +186,98 @@ QString LibreOfficeService::convert(const QString& input, const QString& targetE
     throw LibreOfficeException(result.exitCode != 0 ? LibreOfficeErrorCode::failed
                                                     : LibreOfficeErrorCode::noOutput,
                                result.output);
+}
+
+void LibreOfficeService::startWarm()
+{
+    std::lock_guard lock(m_warmMutex);
+    if (!m_warm) {
+        WarmConverter::Options o;
+        o.bridge = m_options.warmBridge.isEmpty()
+                       ? QCoreApplication::applicationDirPath() + QStringLiteral("/orvel-lo-bridge")
+                       : m_options.warmBridge;
+        o.findSoffice = m_options.findSoffice;
+        o.prepareProfile = [this](const QString& soffice, const QString& profile) {
+            prepareWarmProfile(soffice, profile);
+        };
+        o.maxConversions = m_options.warmMaxConversions;
+        o.maxResidentBytes = m_options.warmMaxResidentBytes;
+        m_warm = std::make_unique<WarmConverter>(std::move(o));
+    }
+    m_warm->start();
+}
+
+WarmConverter* LibreOfficeService::warm()
+{
+    std::lock_guard lock(m_warmMutex);
+    return m_warm.get();
+}
+
+void LibreOfficeService::prepareWarmProfile(const QString& soffice, const QString& profile)
+{
+    // The shared profile as the last conversion left it (seeded, first start done), copied
+    // while no conversion uses it; LibreOffice's own lock file stays behind.
+    const QString shared = QFileInfo(profileDir()).absoluteFilePath();
+    if (QFileInfo(shared + QStringLiteral("/user")).isDir()) {
+        const std::unique_ptr<platform::FileLock> lock
+            = platform::FileLock::acquire(shared + QStringLiteral(".lock"), m_options.timeout);
+        if (lock) {
+            std::error_code error;
+            for (const fs::directory_entry& entry : fs::directory_iterator(fsPath(shared), error)) {
+                if (entry.path().filename() == ".lock")
+                    continue;
+                fs::copy(entry.path(), fsPath(profile) / entry.path().filename(),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                         error);
+            }
+            if (error) {
+                diag(QStringLiteral("Profil LibreOffice non copié : ")
+                     + QString::fromLocal8Bit(error.message()));
+            }
+        }
+    }
+    seedProfile(soffice, profile);
+}
+
+std::optional<QString> LibreOfficeService::convertWarm(const QString& copy,
+                                                       const QString& targetExtension,
+                                                       const std::optional<QString>& filter,
+                                                       const QString& outputFolder,
+                                                       const std::optional<QString>& inFilter)
+{
+    WarmConverter* warm = this->warm();
+    // "ext:Filter name[:options]", as --convert-to reads it; a bare extension lets soffice
+    // choose the filter, which only soffice knows how to.
+    if (!warm || !filter)
+        return std::nullopt;
+    const QStringList parts = filter->split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts[1].isEmpty())
+        return std::nullopt;
+    const QString options = parts.mid(2).join(QLatin1Char(':'));
+    const qsizetype colon = inFilter ? inFilter->indexOf(QLatin1Char(':')) : -1;
+    const QString inName = inFilter ? (colon < 0 ? *inFilter : inFilter->left(colon)) : QString();
+    const QString inOptions = colon < 0 ? QString() : inFilter->mid(colon + 1);
+    const QString expected = QFileInfo(QDir(outputFolder).filePath(QStringLiteral("doc.")
+                                                                   + targetExtension))
+                                 .absoluteFilePath();
+
+    const auto started = std::chrono::steady_clock::now();
+    QString message;
+    const WarmConverter::Outcome outcome = warm->convert(
+        QFileInfo(copy).absoluteFilePath(), expected, parts[1], options, inName, inOptions,
+        m_options.timeout, message);
+    m_converterTime.store(m_converterTime.load() + (std::chrono::steady_clock::now() - started));
+    const QFileInfo out(expected);
+    if (outcome == WarmConverter::Outcome::done && out.isFile() && out.size() > 0)
+        return out.absoluteFilePath();
+    if (outcome != WarmConverter::Outcome::notReady) {
+        diag(QStringLiteral("LibreOffice résident : échec (%1), conversion reprise : ")
+                 .arg(QString::number(int(outcome)))
+             + message);
+    }
+    std::error_code error;
+    fs::remove(fsPath(expected), error);
+    return std::nullopt;
 }
 
 RunResult LibreOfficeService::run(const QString& soffice, const QStringList& args)
@@ -346,11 +447,11 @@ void LibreOfficeService::seedProfile(const QString& soffice, const QString& prof
     }
 }
 
-QFuture<void> LibreOfficeService::warmUp()
+QFuture<void> LibreOfficeService::warmUp(bool keepRunning)
 {
     if (!isAvailable())
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run([this] {
+    return QtConcurrent::run([this, keepRunning] {
         QString folder;
         try {
             folder = newDir(QStringLiteral("warm"));
@@ -365,6 +466,9 @@ QFuture<void> LibreOfficeService::warmUp()
         }
         if (!folder.isEmpty())
             cleanup(folder);
+        // After the conversion above, so that the profile it copies is seeded and complete.
+        if (keepRunning)
+            startWarm();
     });
 }
 

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace orvel {
+
+class WarmConverter;
 
 // What one converter run gave.
 struct RunResult
@@ -32,11 +35,18 @@ public:
         // Where the converter is; by default PortablePaths' search once it is initialised.
         std::function<std::optional<QString>()> findSoffice;
         std::chrono::milliseconds timeout = std::chrono::seconds(120);
+        // The kept-running converter's link program; by default orvel-lo-bridge beside this
+        // program.
+        QString warmBridge;
+        // When the kept-running converter is started anew (it grows with use).
+        int warmMaxConversions = 200;
+        qint64 warmMaxResidentBytes = qint64(600) << 20;
     };
 
     static LibreOfficeService& instance();
     LibreOfficeService();
     explicit LibreOfficeService(Options options);
+    ~LibreOfficeService();
 
     // Searched anew at every use.
     std::optional<QString> sofficePath() const;
@@ -62,7 +72,17 @@ public:
 
     // One throw-away conversion in the background so that the profile exists and the libraries
     // are loaded before the user's first conversion; failures are only logged.
-    QFuture<void> warmUp();
+    // With keepRunning, a LibreOffice is then kept running for the conversions that follow (see
+    // startWarm).
+    QFuture<void> warmUp(bool keepRunning = false);
+
+    // Starts, in the background, a LibreOffice kept running and driven through UNO: from the
+    // moment it is ready, conversions go through it first (about ten times faster), and through
+    // a LibreOffice started for the conversion whenever it is not ready, has died, hangs or
+    // fails. Its profile is a private copy of the shared seeded one.
+    void startWarm();
+    // The kept-running converter, when started (tests and benchmarks).
+    WarmConverter* warm();
 
     // Records the installed version as the profile's last-run version, so that LibreOffice skips
     // the first-start graphics test it otherwise repeats at every headless start. Redone when
@@ -82,6 +102,11 @@ public:
 
 private:
     RunResult run(const QString& soffice, const QStringList& args);
+    std::optional<QString> convertWarm(const QString& copy, const QString& targetExtension,
+                                       const std::optional<QString>& filter,
+                                       const QString& outputFolder,
+                                       const std::optional<QString>& inFilter);
+    void prepareWarmProfile(const QString& soffice, const QString& profile);
     void killGroup(qint64 pid);
     static void cleanup(const QString& folder);
     std::optional<QString> installedVersion(const QString& soffice, const QString& profileDir);
@@ -96,6 +121,8 @@ private:
     std::mutex m_seedMutex;
     bool m_seed = true;
     std::atomic<std::chrono::nanoseconds> m_converterTime{std::chrono::nanoseconds(0)};
+    std::mutex m_warmMutex;
+    std::unique_ptr<WarmConverter> m_warm;
 };
 
 } // namespace orvel

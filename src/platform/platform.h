@@ -54,6 +54,43 @@ void startInOwnGroup(QProcess& process);
 // returns the system's message for any other failure, empty on success.
 QString killProcessGroup(qint64 pid);
 
+// A helper program spoken to in lines on its standard input and output (its error output is
+// dropped), started as the leader of its own process group with the same guarantee as
+// startInOwnGroup: the group never outlives this program. Not bound to a thread; one caller at
+// a time.
+class LineProcess final
+{
+public:
+    // Nothing when the program cannot be started; error then says why.
+    static std::unique_ptr<LineProcess> start(const QString& program, const QStringList& args,
+                                              QString& error);
+    // Ends the whole group.
+    ~LineProcess();
+    LineProcess(const LineProcess&) = delete;
+    LineProcess& operator=(const LineProcess&) = delete;
+
+    // The group's leader, hence the group's id.
+    qint64 pid() const { return m_pid; }
+    // False when the helper no longer reads.
+    bool writeLine(const QByteArray& line);
+    enum class Read { line, timeout, closed };
+    // The next line without its end.
+    Read readLine(QByteArray& line, std::chrono::milliseconds timeout);
+    // Ends the whole group at once and reaps the leader.
+    void kill();
+
+private:
+    LineProcess(qint64 pid, int socket);
+
+    qint64 m_pid;
+    int m_socket;
+    QByteArray m_buffer;
+    bool m_ended = false;
+};
+
+// Resident memory of every process in a group, in bytes; 0 when it cannot be read.
+qint64 processGroupResidentBytes(qint64 group);
+
 // Locks between processes.
 // An advisory lock on a file, held while the object lives. The system lets it go when the
 // process ends, however it ends, so a lock that is held means a live owner (a process id may be

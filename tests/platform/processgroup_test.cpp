@@ -151,14 +151,17 @@ TEST(ProcessGroupStarter, StartTwoGroupsAndWait)
 {
     if (qEnvironmentVariableIsEmpty("ORVEL_GROUP_STARTER"))
         GTEST_SKIP() << "helper process of AKilledStarterTakesItsGroupsWithIt";
+    // One started by QProcess, one spoken to in lines.
     QProcess first;
-    QProcess second;
-    for (QProcess* process : {&first, &second}) {
-        platform::startInOwnGroup(*process);
-        process->start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(process->waitForStarted());
-        std::cout << "leader " << process->processId() << std::endl;
-    }
+    platform::startInOwnGroup(first);
+    first.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(first.waitForStarted());
+    std::cout << "leader " << first.processId() << std::endl;
+    QString error;
+    const std::unique_ptr<platform::LineProcess> second
+        = platform::LineProcess::start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, error);
+    ASSERT_TRUE(second) << error.toStdString();
+    std::cout << "leader " << second->pid() << std::endl;
     QThread::sleep(60);
 }
 
@@ -199,4 +202,51 @@ TEST(ProcessGroup, AKilledStarterTakesItsGroupsWithIt)
     }
     std::cout << "[ groups ] both groups gone " << clock.elapsed() << " ms after the starter"
               << std::endl;
+}
+
+// A helper spoken to in lines: answers come back line by line, a silent helper times out, one
+// that ends reads as closed, and ending it ends its whole group (a child it started included).
+TEST(LineProcess, TalksInLinesAndEndsWithItsGroup)
+{
+    QString error;
+    const std::unique_ptr<platform::LineProcess> echo = platform::LineProcess::start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("sleep 60 & while read l; do if [ \"$l\" = quit ]; then exit 0; fi; "
+                        "echo \"got $l\"; echo oops >&2; done")},
+        error);
+    ASSERT_TRUE(echo) << error.toStdString();
+    const GroupsEnder ender{{echo->pid()}};
+    QByteArray line;
+    for (const char* text : {"one", "two words", "é"}) {
+        ASSERT_TRUE(echo->writeLine(text));
+        ASSERT_EQ(echo->readLine(line, std::chrono::seconds(5)), platform::LineProcess::Read::line);
+        EXPECT_EQ(line, QByteArray("got ") + text) << "error output must not mix in";
+    }
+    EXPECT_EQ(echo->readLine(line, std::chrono::milliseconds(200)),
+              platform::LineProcess::Read::timeout);
+    // sh, sleep and the guard.
+    EXPECT_TRUE(waitUntil([&] { return groupMembers(echo->pid()).size() == 3; }, 5000))
+        << describe(groupMembers(echo->pid()));
+    EXPECT_GT(platform::processGroupResidentBytes(echo->pid()), 0);
+    echo->kill();
+    EXPECT_TRUE(waitUntil([&] { return groupMembers(echo->pid()).empty(); }, 2000))
+        << describe(groupMembers(echo->pid()));
+    EXPECT_FALSE(echo->writeLine("after")) << "a dead helper takes no more";
+
+    const std::unique_ptr<platform::LineProcess> quitter
+        = platform::LineProcess::start(QStringLiteral("/bin/sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("read l; exit 0")},
+                                       error);
+    ASSERT_TRUE(quitter);
+    ASSERT_TRUE(quitter->writeLine("quit"));
+    EXPECT_EQ(quitter->readLine(line, std::chrono::seconds(5)),
+              platform::LineProcess::Read::closed);
+
+    const std::unique_ptr<platform::LineProcess> missing = platform::LineProcess::start(
+        QStringLiteral("/nonexistent/program"), {}, error);
+    // exec fails in the child: it ends at once, and reads as closed.
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->readLine(line, std::chrono::seconds(5)),
+              platform::LineProcess::Read::closed);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QCoreApplication>
@@ -13,10 +14,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -162,6 +168,21 @@ void closeAllBut(int keep) noexcept
     }
 }
 
+// Closes every descriptor from first on; raw system calls only.
+void closeFrom(int first) noexcept
+{
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, unsigned(first), ~0u, 0u) == 0)
+        return;
+#endif
+    rlimit limit{};
+    const long last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? long(limit.rlim_cur)
+                          : 65536;
+    for (long fd = first; fd < last; ++fd)
+        ::close(int(fd));
+}
+
 // Runs in the new group's leader between fork and exec, so raw system calls only: no
 // allocation, no lock, not even fork() (its atfork handlers belong to a process that had
 // other threads). The guard is the leader's child; it ends with the leader (PDEATHSIG follows
@@ -202,6 +223,143 @@ void startInOwnGroup(QProcess& process)
         if (lifeline >= 0)
             forkGroupGuard(lifeline);
     });
+}
+
+std::unique_ptr<LineProcess> LineProcess::start(const QString& program, const QStringList& args,
+                                                QString& error)
+{
+    // Everything the child needs is made before fork: after it, raw system calls only.
+    std::vector<std::string> strings{program.toStdString()};
+    for (const QString& a : args)
+        strings.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int lifeline = lifelineReadEnd();
+    // A socket rather than pipes: sending to a helper that died gives an error, not SIGPIPE.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return nullptr;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return nullptr;
+    }
+    if (pid == 0) {
+        ::setsid();
+        if (lifeline >= 0)
+            forkGroupGuard(lifeline);
+        ::dup2(ends[1], 0);
+        ::dup2(ends[1], 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            ::dup2(null, 2);
+        closeFrom(3);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    return std::unique_ptr<LineProcess>(new LineProcess(pid, ends[0]));
+}
+
+LineProcess::LineProcess(qint64 pid, int socket)
+    : m_pid(pid)
+    , m_socket(socket)
+{
+}
+
+LineProcess::~LineProcess()
+{
+    kill();
+    ::close(m_socket);
+}
+
+bool LineProcess::writeLine(const QByteArray& line)
+{
+    const QByteArray data = line + '\n';
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(m_socket, data.constData() + sent, size_t(data.size() - sent),
+                                 MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+LineProcess::Read LineProcess::readLine(QByteArray& line, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (const qsizetype end = m_buffer.indexOf('\n'); end >= 0) {
+            line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            return Read::line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Read::timeout;
+        pollfd fd{m_socket, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, int(std::min<qint64>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            return Read::closed;
+        if (ready <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(m_socket, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Read::closed;
+        m_buffer.append(chunk, n);
+    }
+}
+
+void LineProcess::kill()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    ::kill(-pid_t(m_pid), SIGKILL);
+    ::kill(pid_t(m_pid), SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_t(m_pid), &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+qint64 processGroupResidentBytes(qint64 group)
+{
+    qint64 total = 0;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        // The command name may hold spaces and brackets: the fields start after the last ')'.
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        // state ppid pgrp … rss is the 22nd field after the name.
+        if (fields.size() > 21 && fields[2].toLongLong() == group)
+            total += fields[21].toLongLong() * page;
+    }
+    return total;
 }
 
 QString killProcessGroup(qint64 pid)
