@@ -61,17 +61,25 @@ QImage imageOf(const Raster& raster)
     return image;
 }
 
+std::vector<bool> inkRows(const QImage& image)
+{
+    std::vector<bool> rows(std::size_t(std::max(image.height(), 0)), false);
+    for (int y = 1; y < image.height() - 1; ++y) {
+        for (int x = 1; x < image.width() - 1 && !rows[std::size_t(y)]; ++x)
+            rows[std::size_t(y)] = qGray(image.pixel(x, y)) < 200;
+    }
+    return rows;
+}
+
 std::vector<int> textRows(const QImage& image)
 {
     std::vector<int> tops;
     bool previous = false;
-    for (int y = 1; y < image.height() - 1; ++y) {
-        bool ink = false;
-        for (int x = 1; x < image.width() - 1 && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 200;
-        if (ink && !previous)
-            tops.push_back(y);
-        previous = ink;
+    const std::vector<bool> rows = inkRows(image);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y] && !previous)
+            tops.push_back(int(y));
+        previous = rows[y];
     }
     return tops;
 }

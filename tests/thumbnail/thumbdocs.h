@@ -25,6 +25,9 @@ QImage imageOf(const Raster& raster);
 // Top rows of each band of consecutive rows holding text ink inside the page frame.
 std::vector<int> textRows(const QImage& image);
 
+// For each row, whether it holds text ink inside the page frame.
+std::vector<bool> inkRows(const QImage& image);
+
 // Saves to $ORVEL_SCREENSHOTS/<name>.png when that variable is set.
 void saveShot(const QImage& image, const QString& name);
 

@@ -19,7 +19,7 @@ using orvel::test::TempDir;
 
 namespace {
 
-struct Run
+struct ThumbRun
 {
     int code = -1;
     QString err;
@@ -54,7 +54,7 @@ protected:
 
     // As a file manager runs it: the command line of the installed .thumbnailer entry with %s,
     // %i and %o filled in, an empty environment but PATH, HOME and the language.
-    static Run thumbnail(const QString& size, const QString& in, const QString& out,
+    static ThumbRun thumbnail(const QString& size, const QString& in, const QString& out,
                          const QString& lang = {})
     {
         const QString entry = QString::fromUtf8(
@@ -113,7 +113,7 @@ TEST_F(ThumbInstalled, ThumbnailsDocumentsWrittenByOrvelDoc)
         SCOPED_TRACE(doc.name.toStdString());
         for (int size : {256, 128}) {
             const QString out = dir.file(QStringLiteral("%1-%2.png").arg(doc.name).arg(size));
-            const Run run = thumbnail(QString::number(size), doc.path, out);
+            const ThumbRun run = thumbnail(QString::number(size), doc.path, out);
             ASSERT_EQ(run.code, 0) << run.err.toStdString();
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
             QImage png(out);
@@ -131,8 +131,9 @@ TEST_F(ThumbInstalled, ThumbnailsDocumentsWrittenByOrvelDoc)
             EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), imageOf(*raster));
             const auto rows = textRows(png);
             EXPECT_GE(rows.size(), size == 256 ? 8u : 4u);
-            if (!rows.empty())
+            if (!rows.empty()) {
                 EXPECT_LE(std::abs(rows.front() - g.margin), 3) << "first text row off the margin";
+            }
             if (size == 256)
                 saveShot(png, QStringLiteral("thumbnail-%1-linux").arg(doc.name));
         }
@@ -171,7 +172,7 @@ TEST_F(ThumbInstalled, BadInputFailsClearlyAndLeavesOutputAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run run = thumbnail(c.size, c.in, c.out, c.lang);
+        const ThumbRun run = thumbnail(c.size, c.in, c.out, c.lang);
         EXPECT_EQ(run.code, c.code);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
         EXPECT_EQ(dir.read(QStringLiteral("old.png")), QByteArray("previous"));
@@ -179,10 +180,10 @@ TEST_F(ThumbInstalled, BadInputFailsClearlyAndLeavesOutputAlone)
 
     // A good package with an output folder that does not exist.
     dir.write(QStringLiteral("good.orvel"), QByteArray::fromStdString(packageOf("<p>x</p>")));
-    const Run run = thumbnail(QStringLiteral("256"), dir.file(QStringLiteral("good.orvel")),
+    const ThumbRun run = thumbnail(QStringLiteral("256"), dir.file(QStringLiteral("good.orvel")),
                               missingDir);
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.err.contains(QLatin1String("échec de l'aperçu"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("échec de l'aperçu"))) << run.err.toStdString();
     // No temporary file is left beside the output.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".old.png")).size(), 0);
 }

@@ -84,7 +84,8 @@ protected:
         wine.waitForFinished(240000);
         s_seconds = double(clock.elapsed()) / 1000;
         s_code = wine.exitStatus() == QProcess::NormalExit ? wine.exitCode() : -1;
-        s_out = QString::fromUtf8(wine.readAllStandardOutput());
+        // The host's text-mode output ends its lines with CR LF.
+        s_out = QString::fromUtf8(wine.readAllStandardOutput()).remove(QLatin1Char('\r'));
         s_err = QString::fromUtf8(wine.readAllStandardError());
         // Wine's server lingers a few seconds after the last program; end it so the prefix
         // can be removed.
@@ -177,27 +178,31 @@ TEST_F(ThumbWine, BitmapsMatchTheLinuxLayout)
         ASSERT_TRUE(raster);
         const QImage linux = imageOf(*raster);
 
-        // Same layout, different fonts: the rows of text start at the same margin, come in
-        // the same number and fall at nearly the same heights.
+        // Same layout and the same face (GDI falls back to Liberation Sans under Wine), drawn
+        // by two rasterisers: text starts at the same row, ends near the same row, and rows
+        // with ink mostly agree. Bands of rows are not compared one by one: antialiasing
+        // joins neighbouring lines differently at small sizes.
         const auto w = textRows(windows);
         const auto l = textRows(linux);
         ASSERT_FALSE(w.empty());
         ASSERT_FALSE(l.empty());
-        EXPECT_LE(std::abs(w.front() - l.front()), 3);
-        EXPECT_LE(std::abs(int(w.size()) - int(l.size())), std::max<int>(1, int(l.size()) / 5));
-        const std::size_t n = std::min(w.size(), l.size());
-        for (std::size_t i = 0; i < n && i < 6; ++i)
-            EXPECT_LE(std::abs(w[i] - l[i]), 2 + int(i) * 2) << "row " << i;
+        EXPECT_LE(std::abs(w.front() - l.front()), 2);
+        const auto wi = inkRows(windows);
+        const auto li = inkRows(linux);
+        int lastW = 0, lastL = 0, differing = 0;
+        for (std::size_t y = 0; y < wi.size(); ++y) {
+            lastW = wi[y] ? int(y) : lastW;
+            lastL = li[y] ? int(y) : lastL;
+            differing += wi[y] != li[y];
+        }
+        EXPECT_LE(std::abs(lastW - lastL), g.base + 2);
+        EXPECT_LE(differing, g.height / 8) << "rows with ink differ";
+        std::printf("%s: first rows %d/%d, last %d/%d, %d of %d rows differ\n",
+                    qPrintable(job.name), w.front(), l.front(), lastW, lastL, differing,
+                    g.height);
         if (job.size == 256) {
             saveShot(windows, QStringLiteral("thumbnail-%1-windows").arg(job.name));
             saveShot(linux, QStringLiteral("thumbnail-%1-linux-core").arg(job.name));
         }
-        std::printf("%s rows windows:", qPrintable(job.name));
-        for (int r : w)
-            std::printf(" %d", r);
-        std::printf("\n%s rows linux:  ", qPrintable(job.name));
-        for (int r : l)
-            std::printf(" %d", r);
-        std::printf("\n");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <array>
@@ -14,11 +15,12 @@ namespace orvel::thumb {
 
 namespace {
 
-// The Windows provider asks GDI for "Segoe UI"; these are the metric-wise closest sans faces
-// Debian ships, in order of preference.
+// The Windows provider asks GDI for "Segoe UI"; where that is missing (Wine) GDI falls back
+// to the Arial-compatible Liberation Sans, so the same face comes first here and both draw the
+// same rows.
 constexpr std::array<std::pair<const char*, const char*>, 3> kFaces = {{
-    {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
     {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"},
+    {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
     {"FreeSans.ttf", "FreeSansBold.ttf"},
 }};
 
@@ -51,6 +53,8 @@ struct FreeTypePainter::Impl
     FT_Face bold = nullptr;
     FT_Face face = nullptr;
     TextStyle style;
+    int ascent = 0;
+    int descent = 0;
     // Advances in 26.6 units per (face, size, character): text is measured far more often than
     // it is drawn.
     std::unordered_map<std::uint64_t, long> advances;
@@ -102,14 +106,25 @@ void FreeTypePainter::setStyle(const TextStyle& style)
 {
     m_impl->style = style;
     m_impl->face = style.bold ? m_impl->bold : m_impl->regular;
-    FT_Set_Pixel_Sizes(m_impl->face, 0, FT_UInt(std::max(style.pixelHeight, 1)));
+    const int px = std::max(style.pixelHeight, 1);
+    FT_Set_Pixel_Sizes(m_impl->face, 0, FT_UInt(px));
+    // GDI's cell: the OS/2 Windows ascent and descent, each scaled and rounded, no line gap.
+    // FreeType's own metrics round outwards and would give taller rows than Windows.
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_impl->face, FT_SFNT_OS2));
+    const int em = m_impl->face->units_per_EM;
+    if (os2 && em > 0) {
+        m_impl->ascent = int((long(os2->usWinAscent) * px * 2 + em) / (2L * em));
+        m_impl->descent = int((long(os2->usWinDescent) * px * 2 + em) / (2L * em));
+    } else {
+        const FT_Size_Metrics& m = m_impl->face->size->metrics;
+        m_impl->ascent = int((m.ascender + 63) >> 6);
+        m_impl->descent = int((-m.descender + 63) >> 6);
+    }
 }
 
 int FreeTypePainter::lineHeight()
 {
-    // Ascent plus descent without the line gap, as a GDI text box lines up its rows.
-    const FT_Size_Metrics& m = m_impl->face->size->metrics;
-    return int((m.ascender - m.descender + 63) >> 6);
+    return m_impl->ascent + m_impl->descent;
 }
 
 int FreeTypePainter::textWidth(std::u32string_view text)
@@ -123,7 +138,7 @@ int FreeTypePainter::textWidth(std::u32string_view text)
 void FreeTypePainter::drawText(int x, int y, std::u32string_view text, std::uint32_t colour)
 {
     FT_Face face = m_impl->face;
-    const int baseline = y + int((face->size->metrics.ascender + 63) >> 6);
+    const int baseline = y + m_impl->ascent;
     long pen = long(x) << 6;
     const int cr = int(colour >> 16 & 0xFF), cg = int(colour >> 8 & 0xFF), cb = int(colour & 0xFF);
     for (char32_t c : text) {
