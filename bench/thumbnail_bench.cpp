@@ -47,7 +47,7 @@ std::string documentWithPictures()
         for (int p = 0; p < 6; ++p)
             html += "<p>Un paragraphe de texte courant, avec des accents (é, è, à) et des "
                     "entités &amp; &nbsp; qui décrit la photo suivante en quelques lignes.</p>";
-        std::string picture(300000, '\0');
+        std::string picture(420000, '\0');
         for (char& c : picture)
             c = char(rng());
         html += "<p><img src=\"data:image/jpeg;base64," + base64(picture) + "\"></p>";
@@ -101,9 +101,10 @@ void peakOfThumbnailer(const char* name, const std::string& program, const std::
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    std::printf("%-28s orvel-thumbnailer -s 256: exit %d, %.1f ms with process start, peak %.1f MiB\n",
-                name, WIFEXITED(status) ? WEXITSTATUS(status) : -1, msSince(t),
-                double(usage.ru_maxrss) / 1024);
+    std::printf(
+        "%-28s orvel-thumbnailer -s 256: exit %d, %.1f ms with process start, peak %.1f MiB\n",
+        name, WIFEXITED(status) ? WEXITSTATUS(status) : -1, msSince(t),
+        double(usage.ru_maxrss) / 1024);
 }
 
 } // namespace
@@ -111,23 +112,35 @@ void peakOfThumbnailer(const char* name, const std::string& program, const std::
 int main()
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("thumbnail_bench-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("thumbnail_bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const FontFiles fonts = findFonts();
-    const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "orvel-thumbnailer").string();
-    const std::pair<const char*, std::string> docs[] = {
-        {"5 MB with pictures", documentWithPictures()},
-        {"one 600 KB paragraph", oneLongParagraph()},
+    const std::string program =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "orvel-thumbnailer").string();
+    const std::pair<const char*, std::string (*)()> docs[] = {
+        {"5 MB with pictures", documentWithPictures},
+        {"one 600 KB paragraph", oneLongParagraph},
     };
-    for (const auto& [name, html] : docs) {
-        const std::string package = test::packageOf(html);
+    for (const auto& [name, make] : docs) {
         const std::string path = (dir / "doc.orvel").string();
-        std::ofstream(path, std::ios::binary) << package;
-        std::printf("%s: package %.2f MB, document.html %.2f MB\n", name,
-                    double(package.size()) / 1e6, double(html.size()) / 1e6);
+        // The package is made in a child: a forked process starts with its parent's resident
+        // pages, so this process must stay small for the thumbnailer's peak to mean anything.
+        std::fflush(stdout);
+        const pid_t maker = fork();
+        if (maker == 0) {
+            const std::string html = make();
+            const std::string package = test::packageOf(html);
+            std::ofstream(path, std::ios::binary) << package;
+            std::printf("%s: package %.2f MB, document.html %.2f MB\n", name,
+                        double(package.size()) / 1e6, double(html.size()) / 1e6);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        waitpid(maker, nullptr, 0);
+        peakOfThumbnailer(name, program, path);
         for (int cx : {256, 1024})
             timeCore(name, path, cx, fonts);
-        peakOfThumbnailer(name, program, path);
     }
     fs::remove_all(dir);
     return 0;

@@ -52,8 +52,11 @@ std::string mutate(std::string s, std::mt19937& rng)
             s[pick(s.size())] = char(rng());
             break;
         case 2: { // an extreme 16- or 32-bit field, often where the ZIP keeps its numbers
-            const std::size_t at = rng() % 2 ? pick(s.size()) : s.size() - 1 - pick(std::min<std::size_t>(s.size(), 200));
-            const std::uint32_t v = rng() % 3 ? extremes[rng() % 7] : std::uint32_t(s.size() - pick(64));
+            const std::size_t at = rng() % 2
+                                       ? pick(s.size())
+                                       : s.size() - 1 - pick(std::min<std::size_t>(s.size(), 200));
+            const std::uint32_t v =
+                rng() % 3 ? extremes[rng() % 7] : std::uint32_t(s.size() - pick(64));
             for (int i = 0; i < 4 && at + std::size_t(i) < s.size(); ++i)
                 s[at + std::size_t(i)] = char(v >> (8 * i));
             break;
@@ -73,6 +76,13 @@ std::string mutate(std::string s, std::mt19937& rng)
         }
     }
     return s;
+}
+
+// An exactly sized heap copy: a std::string's spare capacity would hide small over-reads from
+// AddressSanitizer.
+std::vector<std::uint8_t> exact(const std::string& s)
+{
+    return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
 void checkParagraphs(const std::vector<Paragraph>& ps)
@@ -105,7 +115,7 @@ TEST(ThumbFuzz, MutatedPackages)
     for (int i = 0; i < cases; ++i) {
         const std::size_t seed = i % 100 == 0 ? 3 : std::size_t(i) % 3;
         const std::string bytes = mutate(seeds[seed], rng);
-        const auto ps = packageParagraphs(bytesOf(bytes));
+        const auto ps = packageParagraphs(exact(bytes));
         if (!ps)
             continue;
         ++readable;
@@ -132,8 +142,38 @@ TEST(ThumbFuzz, MutatedDeflateStreams)
     for (int i = 0; i < 3000; ++i) {
         const std::string stream = mutate(seeds[std::size_t(i) % seeds.size()], rng);
         const std::size_t limit = i % 2 ? kEntryLimit : 4096;
-        const std::string out = inflateRaw(bytesOf(stream), limit);
+        const std::string out = inflateRaw(exact(stream), limit);
         ASSERT_LE(out.size(), limit);
+    }
+}
+
+// Layouts where a field is right except that it runs past the end of the file, which random
+// mutation rarely hits: the name that matches, the header that almost fits.
+TEST(ThumbFuzz, FieldsEndingPastTheBuffer)
+{
+    const auto put = [](std::string& s, std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            s[at + std::size_t(i)] = char(v >> (8 * i));
+    };
+    std::string end(22, '\0');
+    put(end, 0, 0x06054b50, 4);
+    put(end, 10, 1, 2);
+    put(end, 16, 22, 4);
+    std::string central(46, '\0');
+    put(central, 0, 0x02014b50, 4);
+    put(central, 28, 13, 2);
+    // The directory follows the end record; its matching name is cut after five bytes.
+    const std::string cutName = end + central + "docum";
+    EXPECT_FALSE(extractEntry(exact(cutName), "document.html"));
+
+    // A local header that starts inside the last 30 bytes.
+    std::string package = packageOf("<p>x</p>");
+    const std::size_t doc =
+        package.find(std::string("PK\x01\x02", 4), package.find(std::string("PK\x01\x02", 4)) + 1);
+    for (std::size_t back = 1; back < 30; ++back) {
+        std::string p = package;
+        put(p, doc + 42, std::uint32_t(p.size() - back), 4);
+        EXPECT_FALSE(extractEntry(exact(p), "document.html")) << back;
     }
 }
 

@@ -93,14 +93,16 @@ protected:
 
 TEST_F(ThumbInstalled, InstallsTheProgramEntryAndMimeType)
 {
-    ASSERT_TRUE(QFile::exists(s_prefix + QStringLiteral("/bin/orvel-thumbnailer"))) << s_installLog.toStdString();
+    ASSERT_TRUE(QFile::exists(s_prefix + QStringLiteral("/bin/orvel-thumbnailer")))
+        << s_installLog.toStdString();
     const QString entry = QString::fromUtf8(
         s_dir->read(QStringLiteral("prefix/share/thumbnailers/orvel-word.thumbnailer")));
     EXPECT_TRUE(entry.startsWith(QLatin1String("[Thumbnailer Entry]\n")));
     EXPECT_TRUE(entry.contains(QLatin1String("\nTryExec=orvel-thumbnailer\n")));
     EXPECT_TRUE(entry.contains(QLatin1String("\nExec=orvel-thumbnailer -s %s %i %o\n")));
     EXPECT_TRUE(entry.contains(QLatin1String("\nMimeType=application/x-orvel-word;\n")));
-    const QByteArray mime = s_dir->read(QStringLiteral("prefix/share/mime/packages/orvel-word.xml"));
+    const QByteArray mime =
+        s_dir->read(QStringLiteral("prefix/share/mime/packages/orvel-word.xml"));
     EXPECT_TRUE(mime.contains("type=\"application/x-orvel-word\""));
     EXPECT_TRUE(mime.contains("pattern=\"*.orvel\""));
 }
@@ -157,15 +159,26 @@ TEST_F(ThumbInstalled, BadInputFailsClearlyAndLeavesOutputAlone)
         int code;
         const char* message;
     } cases[] = {
-        {"ZIP without document.html", QStringLiteral("256"), dir.file(QStringLiteral("docx.orvel")),
-         dir.file(QStringLiteral("old.png")), {}, 1, "le document est endommagé ou illisible"},
+        {"ZIP without document.html",
+         QStringLiteral("256"),
+         dir.file(QStringLiteral("docx.orvel")),
+         dir.file(QStringLiteral("old.png")),
+         {},
+         1,
+         "le document est endommagé ou illisible"},
         {"not a ZIP, English", QStringLiteral("256"), dir.file(QStringLiteral("text.orvel")),
          dir.file(QStringLiteral("old.png")), QStringLiteral("en_GB.UTF-8"), 1,
          "the document is damaged or unreadable"},
         {"missing input", QStringLiteral("256"), dir.file(QStringLiteral("absent.orvel")),
-         dir.file(QStringLiteral("old.png")), QStringLiteral("fr_FR.UTF-8"), 1, "impossible de lire"},
-        {"size not a number", QStringLiteral("grand"), dir.file(QStringLiteral("text.orvel")),
-         dir.file(QStringLiteral("old.png")), {}, 2, "taille invalide : grand"},
+         dir.file(QStringLiteral("old.png")), QStringLiteral("fr_FR.UTF-8"), 1,
+         "impossible de lire"},
+        {"size not a number",
+         QStringLiteral("grand"),
+         dir.file(QStringLiteral("text.orvel")),
+         dir.file(QStringLiteral("old.png")),
+         {},
+         2,
+         "taille invalide : grand"},
         {"size too large", QStringLiteral("100000"), dir.file(QStringLiteral("text.orvel")),
          dir.file(QStringLiteral("old.png")), QStringLiteral("en_US.UTF-8"), 2,
          "invalid size: 100000"},
@@ -185,5 +198,9 @@ TEST_F(ThumbInstalled, BadInputFailsClearlyAndLeavesOutputAlone)
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8("échec de l'aperçu"))) << run.err.toStdString();
     // No temporary file is left beside the output.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".old.png")).size(), 0);
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QStringLiteral(".old.png"))
+                  .size(),
+              0);
 }

@@ -21,7 +21,8 @@ namespace {
 
 QString windowsPath(const QString& path)
 {
-    return QStringLiteral("Z:") + QDir::toNativeSeparators(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QStringLiteral("Z:") +
+           QDir::toNativeSeparators(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 struct Job
@@ -38,8 +39,9 @@ protected:
     {
         if (QString(QStringLiteral(ORVEL_MINGW_CXX)).isEmpty() ||
             QString(QStringLiteral(ORVEL_MINGW_CXX)).endsWith(QLatin1String("NOTFOUND")))
-            return QStringLiteral("MinGW-w64 (g++-mingw-w64-x86-64-posix) was not found when "
-                                  "the build was configured: run scripts/bootstrap, then configure again");
+            return QStringLiteral(
+                "MinGW-w64 (g++-mingw-w64-x86-64-posix) was not found when "
+                "the build was configured: run scripts/bootstrap, then configure again");
         const QString wine = QStringLiteral(ORVEL_WINE64);
         if (wine.isEmpty() || wine.endsWith(QLatin1String("NOTFOUND")) || !QFile::exists(wine))
             return QStringLiteral("Wine (wine64) was not found: run scripts/bootstrap, then "
@@ -62,10 +64,12 @@ protected:
         s_jobs.push_back({QStringLiteral("letter-small"), s_jobs.front().path, 96});
         s_dir->write(QStringLiteral("stored.orvel"),
                      QByteArray::fromStdString(packageOf("<h2>Stocké</h2><p>texte</p>", 0)));
-        s_jobs.push_back({QStringLiteral("stored"), s_dir->file(QStringLiteral("stored.orvel")), 256});
+        s_jobs.push_back(
+            {QStringLiteral("stored"), s_dir->file(QStringLiteral("stored.orvel")), 256});
         s_dir->write(QStringLiteral("bzip2.orvel"),
                      QByteArray::fromStdString(packageOf("<p>texte</p>", 12)));
-        s_jobs.push_back({QStringLiteral("bzip2"), s_dir->file(QStringLiteral("bzip2.orvel")), 256});
+        s_jobs.push_back(
+            {QStringLiteral("bzip2"), s_dir->file(QStringLiteral("bzip2.orvel")), 256});
 
         QStringList args{windowsPath(host()), windowsPath(dll()), windowsPath(s_dir->path())};
         for (const Job& j : s_jobs)
@@ -89,8 +93,12 @@ protected:
         s_err = QString::fromUtf8(wine.readAllStandardError());
         // Wine's server lingers a few seconds after the last program; end it so the prefix
         // can be removed.
-        QProcess::execute(QStringLiteral(ORVEL_WINE64).replace(QLatin1String("wine64"), QLatin1String("wineserver")),
-                          {QStringLiteral("-k")});
+        QProcess server;
+        server.setProcessEnvironment(env);
+        server.start(
+            QFileInfo(QStringLiteral(ORVEL_WINE64)).dir().filePath(QStringLiteral("wineserver")),
+            {QStringLiteral("-k")});
+        server.waitForFinished(10000);
         std::printf("wine run with a fresh prefix: %.1f s\n", s_seconds);
     }
     static void TearDownTestSuite() { delete s_dir; }
@@ -114,7 +122,8 @@ protected:
             return {};
         QImage image(w, h, QImage::Format_ARGB32);
         for (int y = 0; y < h; ++y)
-            std::memcpy(image.scanLine(y), data.constData() + 8 + qint64(y) * w * 4, std::size_t(w) * 4);
+            std::memcpy(image.scanLine(y), data.constData() + 8 + qint64(y) * w * 4,
+                        std::size_t(w) * 4);
         return image;
     }
 
@@ -148,7 +157,8 @@ TEST_F(ThumbWine, ComContract)
 
 TEST_F(ThumbWine, AnotherCompressionMethodGivesNoBitmap)
 {
-    EXPECT_TRUE(s_out.contains(QLatin1String("thumbnail bzip2 0x80004005\n"))) << s_out.toStdString();
+    EXPECT_TRUE(s_out.contains(QLatin1String("thumbnail bzip2 0x80004005\n")))
+        << s_out.toStdString();
     EXPECT_TRUE(s_out.contains(QLatin1String("ok bitmap-null-bzip2\n")));
 }
 

@@ -135,8 +135,9 @@ constexpr std::array<std::uint8_t, 29> kLengthExtra = {
 constexpr std::array<std::uint16_t, 30> kDistBase = {
     1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
     257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> kDistExtra = {
-    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                     4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 struct FixedTables
 {
@@ -285,7 +286,8 @@ private:
             const int di = dist.decode(m_bits);
             if (di >= 30)
                 throw Stop{};
-            const std::size_t d = kDistBase[std::size_t(di)] + m_bits.take(kDistExtra[std::size_t(di)]);
+            const std::size_t d =
+                kDistBase[std::size_t(di)] + m_bits.take(kDistExtra[std::size_t(di)]);
             if (d > m_out.size())
                 throw Stop{};
             // Overlapping copies repeat what they have just written, so go byte by byte.

@@ -221,7 +221,8 @@ std::string decodeReferences(std::string_view s)
             continue;
         }
         // Only a short window is searched, so a text full of lone ampersands stays linear.
-        const std::size_t semi = s.substr(0, std::min(s.size(), i + 1 + kMaxReference)).find(';', i + 1);
+        const std::size_t semi =
+            s.substr(0, std::min(s.size(), i + 1 + kMaxReference)).find(';', i + 1);
         if (semi != std::string_view::npos) {
             if (const auto c = namedReference(s.substr(i + 1, semi - i - 1))) {
                 appendUtf8(out, *c);

@@ -32,7 +32,8 @@ FontFiles findFonts(const std::vector<std::string>& roots)
     std::map<std::string, std::string> found;
     for (const std::string& root : roots) {
         std::error_code ec;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied,
+                                            ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (!found.contains(name))
@@ -78,7 +79,8 @@ FreeTypePainter::FreeTypePainter(Raster& raster, const FontFiles& fonts)
 {
     if (FT_Init_FreeType(&m_impl->library) != 0)
         throw std::runtime_error("FreeType");
-    if (fonts.regular.empty() || FT_New_Face(m_impl->library, fonts.regular.c_str(), 0, &m_impl->regular) != 0 ||
+    if (fonts.regular.empty() ||
+        FT_New_Face(m_impl->library, fonts.regular.c_str(), 0, &m_impl->regular) != 0 ||
         FT_New_Face(m_impl->library, fonts.bold.c_str(), 0, &m_impl->bold) != 0)
         throw std::runtime_error("font");
     m_impl->face = m_impl->regular;
@@ -159,7 +161,9 @@ void FreeTypePainter::drawText(int x, int y, std::u32string_view text, std::uint
                 const int a = bm.buffer[std::ptrdiff_t(row) * bm.pitch + col];
                 if (a == 0)
                     continue;
-                std::uint32_t& d = m_raster.pixels[std::size_t(py) * std::size_t(m_raster.width) + std::size_t(px)];
+                std::uint32_t& d =
+                    m_raster
+                        .pixels[std::size_t(py) * std::size_t(m_raster.width) + std::size_t(px)];
                 const int dr = int(d >> 16 & 0xFF), dg = int(d >> 8 & 0xFF), db = int(d & 0xFF);
                 const auto mix = [a](int s, int t) { return (s * a + t * (255 - a) + 127) / 255; };
                 d = (d & 0xFF000000u) | std::uint32_t(mix(cr, dr)) << 16 |

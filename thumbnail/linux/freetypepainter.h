@@ -17,7 +17,10 @@ struct Raster
     std::vector<std::uint32_t> pixels;
 
     Raster(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), 0) {}
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::uint32_t at(int x, int y) const
+    {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
 };
 
 // Regular and bold sans-serif faces found under the system font folder; empty paths when

@@ -3,8 +3,10 @@
 #include "thumbnail.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace orvel::thumb {
@@ -15,6 +17,11 @@ std::optional<std::vector<std::uint8_t>> readLimited(const std::string& path)
     if (fd < 0)
         return std::nullopt;
     std::vector<std::uint8_t> data;
+    // Sized once from the file's length: growing by doubling would hold up to three times a
+    // large file at once.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        data.reserve(std::min<std::size_t>(std::size_t(st.st_size), kReadLimit) + kReadChunk);
     bool failed = false;
     while (data.size() <= kReadLimit) {
         const std::size_t at = data.size();
