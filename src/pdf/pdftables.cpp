@@ -267,8 +267,15 @@ QList<double> separators(const QList<PdfWord>& words, const QList<QList<Run>>& l
             ++bodyLines;
         }
     }
+    // Only gaps between the body's runs: a heading wider than the body makes no column.
+    double bodyLeft = right, bodyRight = left;
+    for (const Run& r : body) {
+        bodyLeft = std::min(bodyLeft, r.left);
+        bodyRight = std::max(bodyRight, r.right);
+    }
     QList<double> out;
-    for (const auto& [from, to] : gapsBetween(body, left, right, bodyLines / 10, minWidth)) {
+    for (const auto& [from, to] :
+         gapsBetween(body, bodyLeft, bodyRight, bodyLines / 10, minWidth)) {
         std::vector<std::pair<double, double>> islands;
         for (const Run& run : all) {
             if (run.right <= from || run.left >= to)
@@ -305,6 +312,7 @@ struct Slot
 {
     int first = 0;
     int last = 0;
+    double left = 0;
     QString text;
     qsizetype row = -1;
     qsizetype words = 0;
@@ -394,8 +402,8 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
         for (const Run& run : runs[r])
             pieces.append(piecesOf(words, run, 0.6 * h, &seps));
         for (const Run& run : pieces) {
-            Slot slot{columnAt(seps, run.left), columnAt(seps, run.right), runText(words, run),
-                      r, wordCount(runText(words, run))};
+            Slot slot{columnAt(seps, run.left), columnAt(seps, run.right), run.left,
+                      runText(words, run), r, wordCount(runText(words, run))};
             // Runs that share a column make one cell: the lines of a wrapped cell, or a title
             // across the columns of several runs.
             for (qsizetype k = 0; k < parts.size();) {
@@ -405,7 +413,7 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
                     continue;
                 }
                 const bool earlier = other.row < slot.row
-                                     || (other.row == slot.row && other.first < slot.first);
+                                     || (other.row == slot.row && other.left < slot.left);
                 QString joined;
                 if (other.row == slot.row)
                     joined = earlier ? other.text + QLatin1Char(' ') + slot.text
@@ -415,6 +423,7 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
                                      : PdfTextLayout::joinLines(slot.text, other.text);
                 slot.text = joined;
                 slot.first = std::min(slot.first, other.first);
+                slot.left = std::min(slot.left, other.left);
                 slot.last = std::max(slot.last, other.last);
                 slot.row = std::max(slot.row, other.row);
                 slot.words += other.words;

@@ -35,9 +35,9 @@ struct PdfBlock
 {
     QString tag; // "p", "h1", "h2", "h3", "li" or "table"
     QString text;
-    PdfTable table; // for "table"
     bool centered = false;
     bool ordered = false;
+    PdfTable table; // for "table"
 
     bool operator==(const PdfBlock&) const = default;
 };
