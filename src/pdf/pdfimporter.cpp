@@ -167,7 +167,7 @@ PdfPageLines PdfImporter::pageLines(const Poppler::Page& page)
         const PdfCharBox b = boxOf(box->boundingBox());
         words.append(PdfWord{box->text(), b.left, b.top, b.right, b.bottom, box->hasSpaceAfter()});
     }
-    // Only pages whose words already stand in separate runs are drawn to look for rules.
+    // Only the part of a page where rules could make or shape a table is drawn to look for them.
     PdfRulings rulings;
     if (const std::optional<PdfCharBox> area = turn == 0 ? PdfTables::mayHoldTable(words)
                                                          : std::nullopt) {

@@ -159,6 +159,31 @@ bool isMarker(const QString& text)
     return marker.match(text).hasMatch();
 }
 
+// A word of a formula or a figure's label: a lone letter, a letter with an index (e1, Vi),
+// or anything with a mathematical sign or a Greek letter. A number is not one, signed or not.
+enum class Token { formula, other };
+
+Token tokenOf(const QString& word)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[-\\x{2212}+]?[0-9][0-9.,]*%?$"));
+    if (number.match(word).hasMatch())
+        return Token::other;
+    int letters = 0;
+    bool digit = false;
+    for (const QChar c : word) {
+        if (c.category() == QChar::Symbol_Math || c.script() == QChar::Script_Greek)
+            return Token::formula;
+        letters += c.isLetter() ? 1 : 0;
+        digit = digit || c.isDigit();
+    }
+    if (word.size() == 1 && letters == 1)
+        return Token::formula;
+    if (word.size() == 2 && letters >= 1 && digit)
+        return Token::formula;
+    return Token::other;
+}
+
 // A run cut where its words stand wider apart than a space (the headings of neighbouring
 // columns), and, when seps is given, only where such a gap holds a column boundary.
 QList<Run> piecesOf(const QList<PdfWord>& words, const Run& run, double minGap,
@@ -319,9 +344,11 @@ struct Slot
 };
 
 // Lines rowsFrom…rowsTo (inclusive) as a table, or nothing when they do not make one.
+// With favourable, the lines are judged as if rules drew a grid around their cells: what
+// alignment alone leaves open, only the rules can settle.
 std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& rows,
                                 const QList<QList<Run>>& runs, qsizetype from, qsizetype to,
-                                const PdfRulings& rulings)
+                                const PdfRulings& rulings, bool favourable)
 {
     QList<QList<Run>> multi;
     double left = 1e300, right = -1e300;
@@ -456,9 +483,28 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
     }
     if (fullRows < 2)
         return std::nullopt;
+    // Lines of formulas and the labels of a drawing line up as cells do, and a drawing's lines
+    // look like rules: lines where words of formulas outnumber the others are no table (a truth
+    // table's letters stay among its numbers).
+    int formula = 0, other = 0;
+    for (qsizetype r = from; r <= to; ++r) {
+        for (const qsizetype i : rows[r].words)
+            (tokenOf(words[i].text) == Token::formula ? formula : other) += 1;
+    }
+    if (formula > other)
+        return std::nullopt;
+    // Rules may join a cell's lines into one row, but cannot turn lines of a single run into
+    // rows of cells: lines of formulas with their indices set apart stay text.
+    if (favourable && fullRows * 2 < int(tableRows.size()))
+        return std::nullopt;
+    // Nor give a column the cells it lacks.
+    for (int c = 0; favourable && c < columns; ++c) {
+        if (cellsIn[size_t(c)] < 2)
+            return std::nullopt;
+    }
 
     const bool ruled = grid || ruledAcross;
-    if (!(grid && ruledAcross)) {
+    if (!favourable && !(grid && ruledAcross)) {
         // Running text side by side (a two-column page), a list's markers beside its items or
         // displayed equations beside their numbers are not tables.
         bool allWordy = true;
@@ -502,34 +548,7 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
     return table;
 }
 
-} // namespace
-
-std::optional<PdfCharBox> PdfTables::mayHoldTable(const QList<PdfWord>& words)
-{
-    const QList<Row> rows = textRows(words);
-    std::optional<PdfCharBox> area;
-    qsizetype streak = 0;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        streak = runsOf(words, rows[r], r, {}).size() >= 2 ? streak + 1 : 0;
-        // Three lines in a row of separate runs: running text seldom does that.
-        if (streak < 3)
-            continue;
-        for (qsizetype k = r - 2; k <= r; ++k) {
-            for (const qsizetype i : rows[k].words) {
-                if (!area)
-                    area = PdfCharBox{words[i].left, words[i].top, words[i].right,
-                                      words[i].bottom};
-                area->left = std::min(area->left, words[i].left);
-                area->right = std::max(area->right, words[i].right);
-                area->top = std::max(area->top, words[i].top);
-                area->bottom = std::min(area->bottom, words[i].bottom);
-            }
-        }
-    }
-    return area;
-}
-
-QList<PdfTable> PdfTables::find(const QList<PdfWord>& words, const PdfRulings& rulings)
+QList<PdfTable> tablesIn(const QList<PdfWord>& words, const PdfRulings& rulings, bool favourable)
 {
     QList<PdfTable> tables;
     const QList<Row> rows = textRows(words);
@@ -564,12 +583,36 @@ QList<PdfTable> PdfTables::find(const QList<PdfWord>& words, const PdfRulings& r
                 break;
         }
         if (lastMulti > r) {
-            if (std::optional<PdfTable> table = tableOf(words, rows, runs, r, lastMulti, rulings))
+            if (std::optional<PdfTable> table =
+                    tableOf(words, rows, runs, r, lastMulti, rulings, favourable))
                 tables.append(std::move(*table));
         }
         r = lastMulti + 1;
     }
     return tables;
+}
+
+} // namespace
+
+QList<PdfTable> PdfTables::find(const QList<PdfWord>& words, const PdfRulings& rulings)
+{
+    return tablesIn(words, rulings, false);
+}
+
+std::optional<PdfCharBox> PdfTables::mayHoldTable(const QList<PdfWord>& words)
+{
+    std::optional<PdfCharBox> area;
+    QList<PdfTable> tables = tablesIn(words, {}, false);
+    tables.append(tablesIn(words, {}, true));
+    for (const PdfTable& t : tables) {
+        if (!area)
+            area = PdfCharBox{t.left, t.top, t.right, t.bottom};
+        area->left = std::min(area->left, t.left);
+        area->right = std::max(area->right, t.right);
+        area->top = std::max(area->top, t.top);
+        area->bottom = std::min(area->bottom, t.bottom);
+    }
+    return area;
 }
 
 PdfRulings PdfTables::rulings(const QImage& page, double pixelsPerPoint, double pageHeight,

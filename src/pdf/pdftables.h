@@ -75,8 +75,9 @@ class PdfTables final
 {
 public:
     static QList<PdfTable> find(const QList<PdfWord>& words, const PdfRulings& rulings = {});
-    // The area of the lines that hold separate runs of words next to another such line, or
-    // nothing: only that part of a page is worth rendering to look for ruling lines.
+    // The area of the tables found without rules and of the lines that rules could still make
+    // a table of, or nothing: only that part of a page is worth rendering to look for rules
+    // (drawing a page runs all of its content, pictures included).
     static std::optional<PdfCharBox> mayHoldTable(const QList<PdfWord>& words);
     // Long dark runs of a picture of part of a page, outside the words' boxes. The picture
     // shows the page at pixelsPerPoint from origin, in points from the page's top left.

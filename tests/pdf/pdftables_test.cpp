@@ -159,6 +159,41 @@ TEST(PdfTables, FindsTablesAndLeavesTextAlone)
                                            {80, proseLine(i, 3)}});
          },
          {}},
+        {"a drawing's labels between its lines are no table",
+         [](QList<PdfWord>& w, PdfRulings& r) {
+             // A square cut into triangles, its corners and edges lettered.
+             addLine(w, 700, {{55, QStringLiteral("b")}, {105, QStringLiteral("a")},
+                              {155, QStringLiteral("c")}});
+             addLine(w, 680, {{55, QStringLiteral("d")}, {105, QStringLiteral("M")},
+                              {155, QStringLiteral("e1")}});
+             addLine(w, 660, {{55, QStringLiteral("a")}, {105, QStringLiteral("b")},
+                              {155, QStringLiteral("e2")}});
+             for (const double y : {714.0, 694.0, 674.0, 654.0})
+                 r.horizontal.append(PdfRule{50, y, 200, y});
+             for (const double x : {50.0, 100.0, 150.0, 200.0})
+                 r.vertical.append(PdfRule{x, 714, x, 654});
+         },
+         {}},
+        {"displayed formulas in aligned columns are no table",
+         [](QList<PdfWord>& w, PdfRulings&) {
+             for (int i = 0; i < 4; ++i) {
+                 addLine(w, 700 - 20 * i,
+                         {{50, QStringLiteral("x%1").arg(i)}, {150, QStringLiteral("=")},
+                          {200, QStringLiteral("%1 + %2").arg(QChar(0x03B1)).arg(i)}});
+             }
+         },
+         {}},
+        {"a truth table's letters stay among its numbers",
+         [](QList<PdfWord>& w, PdfRulings&) {
+             addLine(w, 700, {{50, QStringLiteral("A")}, {100, QStringLiteral("B")},
+                              {150, QStringLiteral("out")}});
+             addLine(w, 686, {{50, QStringLiteral("0")}, {100, QStringLiteral("1")},
+                              {150, QStringLiteral("1")}});
+             addLine(w, 672, {{50, QStringLiteral("1")}, {100, QStringLiteral("1")},
+                              {150, QStringLiteral("0")}});
+         },
+         {QStringLiteral("0:A | 1:B | 2:out"), QStringLiteral("0:0 | 1:1 | 2:1"),
+          QStringLiteral("0:1 | 1:1 | 2:0")}},
         {"two unruled lines side by side are a heading over text, not a table",
          [](QList<PdfWord>& w, PdfRulings&) {
              addLine(w, 700, {{50, QStringLiteral("12")}, {300, QStringLiteral("Chapter two")}});
@@ -271,4 +306,75 @@ TEST(PdfTables, RulesAreFoundOutsideTheWords)
     EXPECT_NEAR(part.vertical[0].x0, 50.5, 0.01);
     ASSERT_EQ(part.horizontal.size(), 2);
     EXPECT_DOUBLE_EQ(part.horizontal[0].x0, 30);
+}
+
+TEST(PdfTables, OnlyLinesRulesCouldMakeATableAreDrawn)
+{
+    // Drawing part of a page runs all of its content, so a page is drawn to look for rules only
+    // where a table is found without them or where rules alone could still make one.
+    struct GateCase
+    {
+        const char* name;
+        std::function<void(QList<PdfWord>&)> page;
+        std::optional<PdfCharBox> covers; // a box the drawn area must hold, or nothing drawn
+    };
+    const QList<GateCase> cases = {
+        {"a table aligned without rules",
+         [](QList<PdfWord>& w) {
+             addLine(w, 700, {{50, QStringLiteral("State")}, {200, QStringLiteral("Permit")}});
+             addLine(w, 686, {{50, QStringLiteral("Alabama")}, {205, QStringLiteral("18,870")}});
+             addLine(w, 672, {{50, QStringLiteral("Utah")}, {225, QStringLiteral("8")}});
+         },
+         PdfCharBox{50, 710, 235, 672}},
+        {"two lines of short cells, which a grid of rules makes a table",
+         [](QList<PdfWord>& w) {
+             addLine(w, 500, {{50, QStringLiteral("intro text line")}});
+             addLine(w, 300, {{55, QStringLiteral("Name")}, {155, QStringLiteral("Town")}});
+             addLine(w, 280, {{55, QStringLiteral("Ann")}, {155, QStringLiteral("Lyon")}});
+         },
+         PdfCharBox{55, 310, 175, 280}},
+        {"numbered displayed formulas",
+         [](QList<PdfWord>& w) {
+             for (int i = 0; i < 4; ++i) {
+                 addLine(w, 700 - 20 * i, {{150, QStringLiteral("x = a + b")},
+                                           {450, QStringLiteral("(1.%1)").arg(i + 1)}});
+             }
+         },
+         std::nullopt},
+        {"a formula whose indices stand on lines of their own",
+         [](QList<PdfWord>& w) {
+             for (int i = 0; i < 3; ++i) {
+                 const double y = 700 - 45 * i;
+                 addLine(w, y, {{50, QStringLiteral("Sei U offen")},
+                                {250, QStringLiteral("und K kompakt")}});
+                 addLine(w, y - 15, {{120, QStringLiteral("n")}});
+                 addLine(w, y - 30, {{130, QStringLiteral("k")}});
+             }
+         },
+         std::nullopt},
+        {"justified prose",
+         [](QList<PdfWord>& w) {
+             for (int i = 0; i < 8; ++i) {
+                 const QString line = proseLine(i, 12);
+                 const qsizetype cut = line.indexOf(QLatin1Char(' '), 20 + 7 * (i % 5));
+                 addLine(w, 700 - 14 * i,
+                         {{50, line.left(cut)}, {50 + 5 * double(cut) + 9, line.mid(cut + 1)}});
+             }
+         },
+         std::nullopt},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<PdfWord> words;
+        c.page(words);
+        const std::optional<PdfCharBox> area = PdfTables::mayHoldTable(words);
+        ASSERT_EQ(area.has_value(), c.covers.has_value());
+        if (!area)
+            continue;
+        EXPECT_LE(area->left, c.covers->left);
+        EXPECT_GE(area->top, c.covers->top);
+        EXPECT_GE(area->right, c.covers->right);
+        EXPECT_LE(area->bottom, c.covers->bottom);
+        EXPECT_LE(area->top, c.covers->top + kSize) << "no line outside the table is drawn";
+    }
 }
