@@ -18,6 +18,9 @@ namespace orvel {
 namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72;
+// Ruling lines are looked for in a picture of the page at this resolution: one pixel a point
+// still shows hairlines as grey.
+constexpr double kRulingDpi = 72;
 // A page whose box is empty or whose object cannot be found shows as an empty US Letter page,
 // as other PDF readers show it.
 constexpr QSizeF kUnreadablePage(612, 792);
@@ -123,41 +126,134 @@ QByteArray PdfImporter::renderPagePng(const Poppler::Page& page)
 PdfPageLines PdfImporter::pageLines(const Poppler::Page& page)
 {
     const QSizeF size = pageSize(page);
-    PdfPageLines result{size.width(), size.height(), {}};
-    const std::vector<std::unique_ptr<Poppler::TextBox>> words = page.textList();
-    if (words.empty())
+    PdfPageLines result{size.width(), size.height(), {}, {}};
+    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = page.textList();
+    if (boxes.empty())
         return result;
 
-    QString text;
-    QList<PdfCharBox> boxes;
     const double pageHeight = page.pageSizeF().height();
+    const double pageWidth = page.pageSizeF().width();
+    // Text set sideways (a landscape table in a portrait page turned by the viewer) is read in
+    // its own frame: x along the text, y towards the top of its letters.
+    int down = 0, up = 0, across = 0;
+    for (const std::unique_ptr<Poppler::TextBox>& box : boxes) {
+        if (box->text().size() < 2)
+            continue;
+        const QPointF a = box->charBoundingBox(0).center();
+        const QPointF b = box->charBoundingBox(int(box->text().size()) - 1).center();
+        const double dx = std::abs(b.x() - a.x());
+        const double dy = b.y() - a.y(); // screen y grows downwards
+        if (std::abs(dy) > 2 * dx)
+            (dy > 0 ? down : up) += 1;
+        else
+            ++across;
+    }
+    const int turn = down > 2 * across && down > up ? 1 : up > 2 * across ? -1 : 0;
+    if (turn != 0) {
+        result.width = size.height();
+        result.height = size.width();
+    }
     const auto boxOf = [&](const QRectF& r) {
+        if (turn > 0) // reading downwards: letters' tops point to the right
+            return PdfCharBox{r.top(), r.right(), r.bottom(), r.left()};
+        if (turn < 0) // reading upwards
+            return PdfCharBox{pageHeight - r.bottom(), pageWidth - r.left(),
+                              pageHeight - r.top(), pageWidth - r.right()};
         return PdfCharBox{r.left(), pageHeight - r.top(), r.right(), pageHeight - r.bottom()};
     };
-    for (const std::unique_ptr<Poppler::TextBox>& word : words) {
-        const QString wordText = word->text();
+    QList<PdfWord> words;
+    words.reserve(qsizetype(boxes.size()));
+    for (const std::unique_ptr<Poppler::TextBox>& box : boxes) {
+        const PdfCharBox b = boxOf(box->boundingBox());
+        words.append(PdfWord{box->text(), b.left, b.top, b.right, b.bottom, box->hasSpaceAfter()});
+    }
+    // Only the part of a page where rules could make or shape a table is drawn to look for them.
+    PdfRulings rulings;
+    if (const std::optional<PdfCharBox> area = turn == 0 ? PdfTables::mayHoldTable(words)
+                                                         : std::nullopt) {
+        // The area with a margin for the table's frame, in pixels from the top left.
+        const double scale = kRulingDpi / 72;
+        const double margin = 12;
+        const double x = std::max(0.0, area->left - margin);
+        const double y = std::max(0.0, pageHeight - area->top - margin);
+        const double right = std::min(size.width(), area->right + margin);
+        const double bottom = std::min(size.height(), pageHeight - area->bottom + margin);
+        const int w = int(std::round((right - x) * scale));
+        const int h = int(std::round((bottom - y) * scale));
+        const QImage picture = w > 0 && h > 0
+                                   ? page.renderToImage(kRulingDpi, kRulingDpi,
+                                                        int(std::round(x * scale)),
+                                                        int(std::round(y * scale)), w, h)
+                                   : QImage();
+        if (!picture.isNull()) {
+            rulings = PdfTables::rulings(picture, scale, pageHeight, words,
+                                         QPointF(std::round(x * scale) / scale,
+                                                 std::round(y * scale) / scale));
+        }
+    }
+    result.tables = PdfTables::find(words, rulings);
+    // Which table, if any, took each word.
+    std::vector<qsizetype> tableOf(size_t(words.size()), -1);
+    for (qsizetype t = 0; t < result.tables.size(); ++t) {
+        for (const qsizetype i : result.tables[t].words)
+            tableOf[size_t(i)] = t;
+    }
+    std::vector<bool> placed(size_t(result.tables.size()), false);
+
+    QString text;
+    QList<PdfCharBox> charBoxes;
+    const auto flush = [&] {
+        result.lines.append(PdfTextLayout::linesFromChars(text, charBoxes));
+        text.clear();
+        charBoxes.clear();
+    };
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const Poppler::TextBox& word = *boxes[k];
+        const PdfCharBox end = boxOf(word.boundingBox());
+        const qsizetype table = tableOf[k];
+        if (table >= 0) {
+            // The table takes the place of its first word in the reading order.
+            if (!placed[size_t(table)]) {
+                placed[size_t(table)] = true;
+                flush();
+                const PdfTable& t = result.tables[table];
+                PdfLine line;
+                line.left = t.left;
+                line.right = t.right;
+                line.top = t.top;
+                line.bottom = t.bottom;
+                line.height = t.top - t.bottom;
+                line.table = table;
+                result.lines.append(line);
+            }
+            if (!word.nextWord()) {
+                text += QLatin1Char('\n');
+                charBoxes.append(end);
+            }
+            continue;
+        }
+        const QString wordText = word.text();
         int glyph = 0;
         for (qsizetype i = 0; i < wordText.size(); ++i) {
-            const PdfCharBox box = boxOf(word->charBoundingBox(glyph));
+            const PdfCharBox box = boxOf(word.charBoundingBox(glyph));
             text += wordText.at(i);
-            boxes.append(box);
+            charBoxes.append(box);
             // Both halves of a surrogate pair share their character's box.
             if (wordText.at(i).isHighSurrogate() && i + 1 < wordText.size()) {
                 text += wordText.at(++i);
-                boxes.append(box);
+                charBoxes.append(box);
             }
             ++glyph;
         }
-        const PdfCharBox end = boxOf(word->boundingBox());
-        if (!word->nextWord()) {
+        if (!word.nextWord()) {
             text += QLatin1Char('\n');
-            boxes.append(end);
-        } else if (word->hasSpaceAfter()) {
+            charBoxes.append(end);
+        } else if (word.hasSpaceAfter()) {
             text += QLatin1Char(' ');
-            boxes.append(end);
+            charBoxes.append(end);
         }
     }
-    result.lines = PdfTextLayout::linesFromChars(text, boxes);
+    flush();
     return result;
 }
 
@@ -210,7 +306,7 @@ LoadedDocument PdfImporter::editable(Poppler::Document& document, const QString&
     for (int i = 0; i < count; ++i) {
         const std::unique_ptr<Poppler::Page> page = document.page(i);
         pages.append(page ? pageLines(*page)
-                          : PdfPageLines{kUnreadablePage.width(), kUnreadablePage.height(), {}});
+                          : PdfPageLines{kUnreadablePage.width(), kUnreadablePage.height(), {}, {}});
     }
     const QList<PdfBlock> blocks = PdfTextLayout::blocks(PdfTextLayout::removeRepeated(pages));
     if (blocks.isEmpty())

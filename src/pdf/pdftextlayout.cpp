@@ -216,7 +216,7 @@ QList<PdfPageLines> PdfTextLayout::removeRepeated(const QList<PdfPageLines>& pag
     for (const PdfPageLines& page : pages) {
         QSet<QString> keys;
         for (const PdfLine& line : page.lines) {
-            if (inBands(line, page.height))
+            if (line.table < 0 && inBands(line, page.height))
                 keys.insert(lineKey(line.text));
         }
         for (const QString& key : keys)
@@ -228,9 +228,9 @@ QList<PdfPageLines> PdfTextLayout::removeRepeated(const QList<PdfPageLines>& pag
     QList<PdfPageLines> result;
     result.reserve(pages.size());
     for (const PdfPageLines& page : pages) {
-        PdfPageLines kept{page.width, page.height, {}};
+        PdfPageLines kept{page.width, page.height, {}, page.tables};
         for (const PdfLine& line : page.lines) {
-            if (inBands(line, page.height)) {
+            if (line.table < 0 && inBands(line, page.height)) {
                 if (pageNumber().match(line.text).hasMatch())
                     continue;
                 if (severalPages && pagesWithKey.value(lineKey(line.text)) >= threshold)
@@ -281,7 +281,7 @@ QList<double> columnRights(const QList<PdfLine>& lines, double bodyHeight, doubl
     for (const PdfLine& line : lines) {
         rights.clear();
         for (const PdfLine& other : lines) {
-            if (std::abs(other.left - line.left) <= 3 * bodyHeight)
+            if (other.table < 0 && std::abs(other.left - line.left) <= 3 * bodyHeight)
                 rights.push_back(other.right);
         }
         if (rights.size() < 3) {
@@ -299,24 +299,38 @@ QList<double> columnRights(const QList<PdfLine>& lines, double bodyHeight, doubl
 QList<PdfBlock> PdfTextLayout::blocks(const QList<PdfPageLines>& pages)
 {
     QList<PdfLine> all;
-    for (const PdfPageLines& page : pages)
-        all.append(page.lines);
+    for (const PdfPageLines& page : pages) {
+        for (const PdfLine& line : page.lines) {
+            if (line.table < 0)
+                all.append(line);
+        }
+    }
     const double h = dominantHeight(all);
 
     QList<PdfBlock> result;
     for (const PdfPageLines& page : pages) {
         const double w = page.width;
-        double rightmost = w;
-        if (!page.lines.isEmpty()) {
-            rightmost = page.lines.first().right;
-            for (const PdfLine& line : page.lines)
+        double rightmost = -1;
+        for (const PdfLine& line : page.lines) {
+            if (line.table < 0)
                 rightmost = std::max(rightmost, line.right);
         }
+        if (rightmost < 0)
+            rightmost = w;
         const QList<double> columnRight = columnRights(page.lines, h, rightmost);
         const PdfLine* previous = nullptr;
         double previousRight = rightmost;
         for (qsizetype i = 0; i < page.lines.size(); ++i) {
             const PdfLine& line = page.lines[i];
+            if (line.table >= 0) {
+                // Text never continues across a table.
+                PdfBlock block;
+                block.tag = QStringLiteral("table");
+                block.table = page.tables.value(line.table);
+                result.append(std::move(block));
+                previous = nullptr;
+                continue;
+            }
             const bool marker = listMarker().match(line.text).hasMatch();
             QString tag;
             if (line.text.size() > 120) {
@@ -430,6 +444,10 @@ QString PdfTextLayout::toHtml(const QList<PdfBlock>& blocks)
         if (!openList.isEmpty() && list != openList) {
             html += QLatin1String("</") + openList + QLatin1Char('>');
             openList.clear();
+        }
+        if (block.tag == QLatin1String("table")) {
+            html += PdfTables::toHtml(block.table);
+            continue;
         }
         if (!item) {
             html += QLatin1Char('<') + block.tag;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdftables.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,23 +10,17 @@
 
 namespace orvel {
 
-// Geometry is in PDF points with y growing upwards: a box's top is above its bottom.
-struct PdfCharBox
-{
-    double left = 0;
-    double top = 0;
-    double right = 0;
-    double bottom = 0;
-};
-
 struct PdfLine
 {
-    QString text; // whitespace collapsed and trimmed, never empty
+    QString text; // whitespace collapsed and trimmed, empty only for a table's place
     double left = 0;
     double right = 0;
     double top = 0;
     double bottom = 0;
     double height = 0; // reference height: cap height of the line's letters
+    // The index of a table of the page standing here in the reading order, or -1 for text.
+    // A table's line has no text and the table's box.
+    qsizetype table = -1;
 };
 
 struct PdfPageLines
@@ -32,14 +28,16 @@ struct PdfPageLines
     double width = 0;
     double height = 0;
     QList<PdfLine> lines;
+    QList<PdfTable> tables;
 };
 
 struct PdfBlock
 {
-    QString tag; // "p", "h1", "h2", "h3" or "li"
+    QString tag; // "p", "h1", "h2", "h3", "li" or "table"
     QString text;
     bool centered = false;
     bool ordered = false;
+    PdfTable table; // for "table"
 
     bool operator==(const PdfBlock&) const = default;
 };

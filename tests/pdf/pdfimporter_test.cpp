@@ -442,3 +442,132 @@ TEST(PdfImporter, RotatedPageIsMeasuredAsShown)
     ASSERT_EQ(pngs.size(), 1);
     EXPECT_EQ(picture(pngs[0]).size(), QSize(1275, 2100));
 }
+
+namespace {
+
+// Share of pdftotext's words (counted with repeats, case ignored) found in the imported HTML.
+double recallAgainstPdftotext(const QString& pdf, const QString& html)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString reference = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("\\w+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QHash<QString, int> got;
+    QString text = plainText(html);
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    for (const QRegularExpressionMatch& m : word.globalMatch(text))
+        ++got[m.captured().toLower()];
+    int total = 0, found = 0;
+    for (const QRegularExpressionMatch& m : word.globalMatch(reference)) {
+        ++total;
+        int& left = got[m.captured().toLower()];
+        if (left > 0) {
+            --left;
+            ++found;
+        }
+    }
+    return total ? double(found) / total : 0;
+}
+
+// Each row of the first table as its cells' texts.
+QList<QStringList> firstTableRows(const QString& html)
+{
+    const qsizetype start = html.indexOf(QLatin1String("<table"));
+    const qsizetype end = html.indexOf(QLatin1String("</table>"), start);
+    static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"));
+    static const QRegularExpression cell(QStringLiteral("<td(?: colspan=\"\\d+\")?><p>(.*?)</p></td>"));
+    QList<QStringList> out;
+    for (const QRegularExpressionMatch& r : row.globalMatch(html.mid(start, end - start))) {
+        QStringList cells;
+        for (const QRegularExpressionMatch& c : cell.globalMatch(r.captured(1)))
+            cells.append(c.captured(1));
+        out.append(cells);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PdfImporter, SpreadsheetTableKeepsItsRows)
+{
+    // A landscape table the library reads column by column; the same table turned sideways in
+    // a portrait page.
+    const QString dir = test::corpusDir() + QStringLiteral("/jsvine__pdfplumber/tests/pdfs/");
+    for (const QString name : {QStringLiteral("nics-background-checks-2015-11.pdf"),
+                               QStringLiteral("nics-background-checks-2015-11-rotated.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString pdf = dir + name;
+        const QString html = importPdf(pdf, PdfOpenMode::editable).html;
+        EXPECT_EQ(html.count(QLatin1String("<table")), 1);
+        EXPECT_GE(recallAgainstPdftotext(pdf, html), 0.99);
+        // The title stays a paragraph of its own, outside the table.
+        EXPECT_TRUE(html.contains(QLatin1String(">NICS Firearm Background Checks November - 2015</")));
+
+        const QList<QStringList> rows = firstTableRows(html);
+        ASSERT_GE(rows.size(), 57); // headings, 55 states and territories, totals
+        const auto rowOf = [&](const QString& first) {
+            for (const QStringList& r : rows) {
+                if (!r.isEmpty() && r.first() == first)
+                    return r;
+            }
+            return QStringList();
+        };
+        const QStringList header = rowOf(QStringLiteral("State / Territory"));
+        ASSERT_GE(header.size(), 6);
+        EXPECT_EQ(header.mid(0, 6), QStringList({QStringLiteral("State / Territory"),
+                                                 QStringLiteral("Permit"),
+                                                 QStringLiteral("Handgun"),
+                                                 QStringLiteral("Long Gun"),
+                                                 QStringLiteral("*Other"),
+                                                 QStringLiteral("**Multiple")}));
+        EXPECT_EQ(header.last(), QStringLiteral("Totals"));
+        const QStringList alabama = rowOf(QStringLiteral("Alabama"));
+        EXPECT_EQ(alabama.size(), header.size());
+        EXPECT_EQ(alabama.mid(0, 4), QStringList({QStringLiteral("Alabama"),
+                                                  QStringLiteral("18,870"),
+                                                  QStringLiteral("23,022"),
+                                                  QStringLiteral("22,650")}));
+        EXPECT_EQ(alabama.last(), QStringLiteral("71,137"));
+        const QStringList dc = rowOf(QStringLiteral("District of Columbia"));
+        ASSERT_FALSE(dc.isEmpty());
+        EXPECT_EQ(dc.last(), QStringLiteral("64"));
+        EXPECT_EQ(rowOf(QStringLiteral("Totals")).last(), QStringLiteral("2,236,457"));
+    }
+}
+
+TEST(PdfImporter, ProseAndColumnsStayParagraphs)
+{
+    // A two-column LaTeX article (with two real tables) and a Google Docs story with a Japanese
+    // paragraph: their running text never becomes a table.
+    const QString corpus = test::corpusDir();
+    struct Case
+    {
+        QString pdf;
+        int tables;
+        QString paragraph; // the start of a paragraph that must stay whole, outside any table
+    };
+    const QList<Case> cases = {
+        {corpus + QStringLiteral("/py-pdf__sample-files/026-latex-multicolumn/multicolumn.pdf"), 1,
+         QStringLiteral("<p>Lorem ipsum dolor sit amet, consectetuer adipiscing elit. Ut purus "
+                        "elit, vestibulum ut, placerat ac, adipiscing vitae, felis. Curabitur "
+                        "dictum gravida")},
+        {corpus + QStringLiteral("/jsvine__pdfplumber/tests/pdfs/issue-463-example.pdf"), 3,
+         QStringLiteral("<p>A grasshopper spent the summer hopping about in the sun and singing "
+                        "to his heart's content.</p>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pdf.toStdString());
+        const QString html = importPdf(c.pdf, PdfOpenMode::editable).html;
+        EXPECT_GE(recallAgainstPdftotext(c.pdf, html), 0.99);
+        // Every table found is a real one: its rows hold short cells, not lines of prose.
+        EXPECT_EQ(html.count(QLatin1String("<table")), c.tables);
+        QString outside = html;
+        outside.remove(QRegularExpression(QStringLiteral("<table.*?</table>")));
+        EXPECT_GE(outside.count(QLatin1String("<p>")), 12);
+        EXPECT_TRUE(outside.contains(c.paragraph));
+    }
+}

@@ -323,7 +323,7 @@ TEST(PdfTextLayout, ABlockNeverContinuesOnTheNextPage)
     const PdfPageLines second{595, 842, {line(QStringLiteral("ends here"), 72, 760, 300)}};
     EXPECT_EQ(texts(PdfTextLayout::blocks({first, second})),
               QStringList({"p:begins here and", "p:ends here"}));
-    EXPECT_TRUE(PdfTextLayout::blocks({PdfPageLines{595, 842, {}}}).isEmpty());
+    EXPECT_TRUE(PdfTextLayout::blocks({PdfPageLines{595, 842, {}, {}}}).isEmpty());
 }
 
 TEST(PdfTextLayout, CentredBlocks)
@@ -346,7 +346,7 @@ TEST(PdfTextLayout, CentredBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << ".." << c.right);
         const QList<PdfBlock> blocks = PdfTextLayout::blocks(
-            {PdfPageLines{595, 842, {line(QStringLiteral("T"), c.left, 700, c.right)}}});
+            {PdfPageLines{595, 842, {line(QStringLiteral("T"), c.left, 700, c.right)}, {}}});
         ASSERT_EQ(blocks.size(), 1);
         EXPECT_EQ(blocks[0].centered, c.centered);
     }
