@@ -332,7 +332,9 @@ LoadedDocument DocumentService::openOffice(const QString& path, const QByteArray
     doc.path = path;
     doc.format = format;
     if (format == DocFormat::docx) {
-        doc.pageSetup = realNames(DocxPageReader::read(bytes));
+        // A document that gives no page size is on the converter's default paper for the
+        // user's locale, as LibreOffice shows it.
+        doc.pageSetup = realNames(DocxPageReader::read(bytes, LoPipeline::pageRule(html)));
         doc.limits = DocxPageReader::limits(bytes);
         // The converter gives Word's equations as pictures; their MathML is in its ODT.
         if (Formulas::docxHasEquations(bytes)) {

@@ -223,17 +223,26 @@ QHash<QString, QString> relationships(const ZipPackage& package)
 // The page from the body's own section; the header and footer from the section that fills most
 // pages, as the reader sees the document.
 PageSetup readSection(const ZipPackage& package, const pugi::xml_node& section,
-                      const BodySection& body)
+                      const BodySection& body,
+                      const std::optional<PageUnits::Measured>& converterPage)
 {
     const pugi::xml_node size = child(section, Ns::w, "pgSz");
     const pugi::xml_node margins = child(section, Ns::w, "pgMar");
+    PageUnits::Measured fallback;
+    if (converterPage) {
+        fallback = *converterPage;
+    } else {
+        fallback.width = 210;
+        fallback.height = 297;
+        fallback.top = fallback.right = fallback.bottom = fallback.left = 25;
+    }
     PageUnits::Measured m;
-    m.width = twipsOr(size, "w", 210);
-    m.height = twipsOr(size, "h", 297);
-    m.top = twipsOr(margins, "top", 25);
-    m.right = twipsOr(margins, "right", 25);
-    m.bottom = twipsOr(margins, "bottom", 25);
-    m.left = twipsOr(margins, "left", 25);
+    m.width = twipsOr(size, "w", fallback.width);
+    m.height = twipsOr(size, "h", fallback.height);
+    m.top = twipsOr(margins, "top", fallback.top);
+    m.right = twipsOr(margins, "right", fallback.right);
+    m.bottom = twipsOr(margins, "bottom", fallback.bottom);
+    m.left = twipsOr(margins, "left", fallback.left);
     if (size) {
         if (const pugi::xml_attribute o = attr(size, Ns::w, "orient"))
             m.landscape = !std::strcmp(o.value(), "landscape");
@@ -319,7 +328,7 @@ std::pair<bool, QString> paragraphsText(const pugi::xml_node& part)
     return {pageField, texts.join(QLatin1Char('\n'))};
 }
 
-PageSetup read(const QByteArray& docx)
+PageSetup read(const QByteArray& docx, const std::optional<PageUnits::Measured>& converterPage)
 {
     try {
         const ZipPackage package(docx);
@@ -328,13 +337,13 @@ PageSetup read(const QByteArray& docx)
             return PageSetup();
         const std::vector<BodySection> sections = bodySections(*doc);
         if (sections.empty())
-            return PageSetup();
+            return converterPage ? PageUnits::pageFrom(*converterPage) : PageSetup();
         const BodySection* most = &sections.back();
         for (const BodySection& s : sections) {
             if (s.blocks > most->blocks)
                 most = &s;
         }
-        return readSection(package, sections.back().sectPr, *most);
+        return readSection(package, sections.back().sectPr, *most, converterPage);
     } catch (const PackageError&) {
     } catch (const XmlError&) {
     }

@@ -2,6 +2,7 @@
 
 #include "loadeddocument.h"
 #include "pagesetup.h"
+#include "pageunits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,11 @@ namespace orvel {
 // The page setup straight from a DOCX package: the body's section, its header and footer parts.
 namespace DocxPageReader {
 
-// Never fails: an unreadable package gives the default PageSetup.
-PageSetup read(const QByteArray& docx);
+// Never fails: an unreadable package gives the default PageSetup. What the section leaves out
+// (a document written without a page size or margins) is taken from converterPage, the page
+// LibreOffice gave it, else A4 with 25 mm margins.
+PageSetup read(const QByteArray& docx,
+               const std::optional<PageUnits::Measured>& converterPage = std::nullopt);
 // Sections and pictures in headers and footers; never fails (nothing found when unreadable).
 DocumentLimits limits(const QByteArray& docx);
 // (has a paragraph that is the page number alone, text) of a header or footer part; other

@@ -311,6 +311,56 @@ QString LoPipeline::withoutLinkedPictures(const QString& html)
     return out;
 }
 
+std::optional<PageUnits::Measured> LoPipeline::pageRule(const QString& html)
+{
+    static const QRegularExpression rule(QStringLiteral("@page\\s*\\{([^}]*)\\}"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression declaration(
+        QStringLiteral("(?:^|;)\\s*(size|margin)\\s*:\\s*([^;]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch page = rule.match(html);
+    if (!page.hasMatch())
+        return std::nullopt;
+    const auto lengths = [](const QString& value) {
+        QList<double> out;
+        for (const QString& part : value.simplified().split(QLatin1Char(' '))) {
+            const std::optional<double> mm = PageUnits::odfToMm(part);
+            if (!mm)
+                return QList<double>();
+            out << *mm;
+        }
+        return out;
+    };
+    std::optional<PageUnits::Measured> out;
+    PageUnits::Measured m;
+    m.top = m.right = m.bottom = m.left = 20;
+    for (QRegularExpressionMatchIterator it = declaration.globalMatch(page.captured(1));
+         it.hasNext();) {
+        const QRegularExpressionMatch d = it.next();
+        const QList<double> v = lengths(d.captured(2));
+        if (d.captured(1).compare(QLatin1String("size"), Qt::CaseInsensitive) == 0) {
+            if (v.size() == 2 && v[0] > 0 && v[1] > 0) {
+                m.width = v[0];
+                m.height = v[1];
+                out = m;
+            }
+        } else if (!v.isEmpty() && v.size() <= 4) {
+            // CSS order: top, right, bottom, left, the missing ones repeating the others.
+            m.top = v[0];
+            m.right = v.value(1, v[0]);
+            m.bottom = v.value(2, v[0]);
+            m.left = v.value(3, m.right);
+        }
+    }
+    if (out) {
+        out->top = m.top;
+        out->right = m.right;
+        out->bottom = m.bottom;
+        out->left = m.left;
+    }
+    return out;
+}
+
 QString LoPipeline::headStyles(const QString& document)
 {
     static const QRegularExpression style(

@@ -2,11 +2,13 @@
 
 #include "docformat.h"
 #include "pagesetup.h"
+#include "pageunits.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -41,6 +43,9 @@ public:
     static QString withoutBreakAfterPictures(const QString& html);
     // The <style> elements of a document's head, as written; empty when there are none.
     static QString headStyles(const QString& document);
+    // The page size and margins of the converter's "@page { size: …; margin: … }" rule: the
+    // page it laid the document out on. Nothing without a rule or a size.
+    static std::optional<PageUnits::Measured> pageRule(const QString& html);
     // The HTML without any picture it only links to: <img> elements whose source is not a data
     // URL are dropped, and so are such background attributes and url() values in styles
     // (which become none). The page shows no such picture, and the converter would write each

@@ -778,3 +778,54 @@ INSTANTIATE_TEST_SUITE_P(Office, Corpus, ::testing::ValuesIn(officeCorpus()),
                                           QStringLiteral("_"));
                              return name.toStdString();
                          });
+
+// A Word document that gives no page size (no section, or a section without one) opens on the
+// paper LibreOffice lays it out on for the user's locale, as its PDF shows, not on A4; one
+// that gives its size keeps it.
+TEST_F(OfficeRoute, ADocumentWithoutAPageSizeOpensOnTheConvertersPaper)
+{
+    const QByteArray types
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats."
+          "org/package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+          "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+          "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml."
+          "document.main+xml\"/></Types>";
+    const QByteArray rels
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas."
+          "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\""
+          "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+          "Target=\"word/document.xml\"/></Relationships>";
+    struct Case
+    {
+        const char* name;
+        const char* section;
+    } cases[] = {
+        {"no-section", ""},
+        {"no-size", "<w:sectPr><w:pgMar w:top=\"1134\" w:right=\"1134\" w:bottom=\"1134\" "
+                    "w:left=\"1134\"/></w:sectPr>"},
+        {"a5", "<w:sectPr><w:pgSz w:w=\"8391\" w:h=\"11906\"/></w:sectPr>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray document
+            = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://"
+                         "schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+                         "<w:r><w:t>Sans taille de page</w:t></w:r></w:p>")
+              + c.section + "</w:body></w:document>";
+        const QString name = QLatin1String(c.name) + QStringLiteral(".docx");
+        m_base.write(name, ZipTools::buildZip({{QStringLiteral("[Content_Types].xml"), types},
+                                               {QStringLiteral("_rels/.rels"), rels},
+                                               {QStringLiteral("word/document.xml"), document}}));
+        const LoadedDocument doc = m_service->open(m_base.file(name), {});
+        const QString pdf = m_converter->convert(
+            m_base.file(name), QStringLiteral("pdf"), QStringLiteral("pdf:writer_pdf_Export"),
+            m_base.file(QStringLiteral("pdf-") + QLatin1String(c.name)));
+        const QSizeF shown = firstPageSize(pdf);
+        EXPECT_NEAR(doc.pageSetup.widthMm(), shown.width() * 25.4 / 72, 1.0);
+        EXPECT_NEAR(doc.pageSetup.heightMm(), shown.height() * 25.4 / 72, 1.0);
+        if (QLatin1String(c.name) == QLatin1String("no-size")) {
+            EXPECT_NEAR(doc.pageSetup.marginLeftMm, 20.0, 0.1) << "its own margins stay";
+        }
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 using namespace orvel;
 
 // What styles give reaches the page as the head's style blocks; nothing from the body.
@@ -99,4 +102,37 @@ TEST(LoPipeline, WithoutBreakAfterPictures)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoPipeline::withoutBreakAfterPictures(c[0]), c[1]) << c[0].toStdString();
+}
+
+// The converter's @page rule: its size and margins in millimetres, whatever the unit; nothing
+// without a size.
+TEST(LoPipeline, PageRule)
+{
+    struct Row
+    {
+        const char* html;
+        std::optional<std::array<double, 6>> page; // width, height, top, right, bottom, left
+    } rows[] = {
+        {"<style>@page { size: 8.5in 11in; margin: 1in }</style>",
+         std::array<double, 6>{215.9, 279.4, 25.4, 25.4, 25.4, 25.4}},
+        {"<style>p { color: red } @page { size: 21cm 29.7cm; margin-top: 0; margin: 2cm 1.5cm "
+         "}</style>",
+         std::array<double, 6>{210, 297, 20, 15, 20, 15}},
+        {"<style>@page { margin: 1cm 2cm 3cm 4cm; size: 595.3pt 841.9pt }</style>",
+         std::array<double, 6>{210, 297, 10, 20, 30, 40}},
+        {"<style>@page { margin: 1in }</style>", std::nullopt},
+        {"<style>@page { size: landscape }</style>", std::nullopt},
+        {"<p>@page is only text</p>", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.html);
+        const std::optional<PageUnits::Measured> m
+            = LoPipeline::pageRule(QString::fromUtf8(r.html));
+        ASSERT_EQ(m.has_value(), r.page.has_value());
+        if (!m)
+            continue;
+        const std::array<double, 6> got{m->width, m->height, m->top, m->right, m->bottom, m->left};
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], (*r.page)[i], 0.1) << i;
+    }
 }
