@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,15 @@ class VirtualDisplay
 public:
     VirtualDisplay()
     {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_server.canReadLine() && clock.elapsed() < 10000)
-            m_server.waitForReadyRead(200);
-        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
-        if (!number.isEmpty())
-            m_display = QLatin1Char(':') + number;
+        // A server that named its display but takes no client (seen once on a loaded machine:
+        // the program then could not open the display) is replaced by a new one.
+        for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
+            if (start() && accepts())
+                return;
+            m_server.kill();
+            m_server.waitForFinished(5000);
+            m_display.clear();
+        }
     }
     ~VirtualDisplay()
     {
@@ -48,6 +45,43 @@ public:
     QString name() const { return m_display; }
 
 private:
+    bool start()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_server.canReadLine() && clock.elapsed() < 10000)
+            m_server.waitForReadyRead(200);
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        if (!number.isEmpty())
+            m_display = QLatin1Char(':') + number;
+        return !m_display.isEmpty();
+    }
+
+    // A client gets through to the server.
+    bool accepts()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QProcess probe;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+            probe.setProcessEnvironment(env);
+            probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+            if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit
+                && probe.exitCode() == 0)
+                return true;
+            QThread::msleep(200);
+        }
+        return false;
+    }
+
     QProcess m_server;
     QString m_display;
 };
