@@ -132,8 +132,13 @@ void endurance(const QString& folder, int conversions, bool limits)
         if (const qint64 group = warm->processGroup())
             peak = std::max(peak, platform::processGroupResidentBytes(group));
         // Conversions done the usual way while it restarts do not count.
-        if (warm->conversions() == before)
+        if (warm->conversions() == before) {
             warm->waitForStart();
+            if (!warm->isReady()) {
+                std::fprintf(stderr, "the kept LibreOffice no longer starts\n");
+                break;
+            }
+        }
         before = warm->conversions();
     }
     std::printf("| %s | %d | %.1f s | %d | %.0f MiB |\n",

@@ -140,7 +140,7 @@ QStringList LibreOfficeService::buildArgs(const QString& profile, const QString&
 QString LibreOfficeService::convert(const QString& input, const QString& targetExtension,
                                     const std::optional<QString>& filter,
                                     const QString& outputFolder,
-                                    const std::optional<QString>& inFilter)
+                                    const std::optional<QString>& inFilter, bool intermediate)
 {
     const Turn turn(*this);
     const std::optional<QString> soffice = sofficePath();
@@ -158,7 +158,7 @@ QString LibreOfficeService::convert(const QString& input, const QString& targetE
         fs::copy_file(fsPath(input), fsPath(copy), fs::copy_options::overwrite_existing);
         fs::create_directories(fsPath(outputFolder));
         if (const std::optional<QString> warm
-            = convertWarm(copy, targetExtension, filter, outputFolder, inFilter)) {
+            = convertWarm(copy, targetExtension, filter, outputFolder, inFilter, intermediate)) {
             cleanup(work);
             return *warm;
         }
@@ -243,7 +243,8 @@ std::optional<QString> LibreOfficeService::convertWarm(const QString& copy,
                                                        const QString& targetExtension,
                                                        const std::optional<QString>& filter,
                                                        const QString& outputFolder,
-                                                       const std::optional<QString>& inFilter)
+                                                       const std::optional<QString>& inFilter,
+                                                       bool intermediate)
 {
     WarmConverter* warm = this->warm();
     // "ext:Filter name[:options]", as --convert-to reads it; a bare extension lets soffice
@@ -255,8 +256,23 @@ std::optional<QString> LibreOfficeService::convertWarm(const QString& copy,
         return std::nullopt;
     const QString options = parts.mid(2).join(QLatin1Char(':'));
     const qsizetype colon = inFilter ? inFilter->indexOf(QLatin1Char(':')) : -1;
-    const QString inName = inFilter ? (colon < 0 ? *inFilter : inFilter->left(colon)) : QString();
+    QString inName = inFilter ? (colon < 0 ? *inFilter : inFilter->left(colon)) : QString();
     const QString inOptions = colon < 0 ? QString() : inFilter->mid(colon + 1);
+    WarmConverter::Ways ways;
+    ways.noThumbnail = intermediate;
+    // Laying a document out is most of what a conversion costs, and some need no layout:
+    // Word and ODF documents written to HTML, and HTML read into ODT, come out the same
+    // without it (compared over the corpus). Writing DOCX or PDF, or reading other formats,
+    // needs the layout: pictures anchored to pages would be lost.
+    const QString suffix = QFileInfo(copy).suffix().toLower();
+    if (parts[1] == QLatin1String("HTML (StarWriter)") && inName.isEmpty()
+        && (suffix == QLatin1String("docx") || suffix == QLatin1String("odt"))) {
+        ways.model = true;
+        inName = suffix == QLatin1String("docx") ? QStringLiteral("MS Word 2007 XML")
+                                                 : QStringLiteral("writer8");
+    }
+    if (parts[1] == QLatin1String("writer8") && inName == QLatin1String("HTML (StarWriter)"))
+        ways.model = true;
     const QString expected = QFileInfo(QDir(outputFolder).filePath(QStringLiteral("doc.")
                                                                    + targetExtension))
                                  .absoluteFilePath();
@@ -264,7 +280,7 @@ std::optional<QString> LibreOfficeService::convertWarm(const QString& copy,
     const auto started = std::chrono::steady_clock::now();
     QString message;
     const WarmConverter::Outcome outcome = warm->convert(
-        QFileInfo(copy).absoluteFilePath(), expected, parts[1], options, inName, inOptions,
+        QFileInfo(copy).absoluteFilePath(), expected, parts[1], options, inName, inOptions, ways,
         m_options.timeout, message);
     m_converterTime.store(m_converterTime.load() + (std::chrono::steady_clock::now() - started));
     const QFileInfo out(expected);

@@ -55,9 +55,12 @@ public:
     // Converts input into outputFolder/doc.<targetExtension> and returns that file. The converter
     // only sees an ASCII copy in a private "lo-" folder. Throws LibreOfficeException, and
     // std::filesystem::filesystem_error when a working folder cannot be made.
+    // An intermediate output is only read by the program (no preview picture is stored in it
+    // when that saves time).
     QString convert(const QString& input, const QString& targetExtension,
                     const std::optional<QString>& filter, const QString& outputFolder,
-                    const std::optional<QString>& inFilter = std::nullopt);
+                    const std::optional<QString>& inFilter = std::nullopt,
+                    bool intermediate = false);
 
     // The converter's arguments with the shared profile in loProfileDir.
     static QStringList buildArgs(const QString& input, const QString& targetExtension,
@@ -105,7 +108,7 @@ private:
     std::optional<QString> convertWarm(const QString& copy, const QString& targetExtension,
                                        const std::optional<QString>& filter,
                                        const QString& outputFolder,
-                                       const std::optional<QString>& inFilter);
+                                       const std::optional<QString>& inFilter, bool intermediate);
     void prepareWarmProfile(const QString& soffice, const QString& profile);
     void killGroup(qint64 pid);
     static void cleanup(const QString& folder);

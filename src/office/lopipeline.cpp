@@ -120,7 +120,8 @@ QByteArray LoPipeline::fromHtml(const QString& html, const PageSetup& page, DocF
     const QString odt = m_converter.convert(work.filePath(QStringLiteral("doc.html")),
                                             QStringLiteral("odt"), QStringLiteral("odt:writer8"),
                                             work.filePath(QStringLiteral("a")),
-                                            QStringLiteral("HTML (StarWriter)"));
+                                            QStringLiteral("HTML (StarWriter)"),
+                                            target != DocFormat::odt);
     report(progress, tr(QStringLiteral("Application de la mise en page…"),
                         QStringLiteral("Applying the page layout…")));
     QByteArray bytes = OdtPageWriter::apply(readFileBytes(odt), page);
@@ -151,7 +152,8 @@ QByteArray LoPipeline::toOdt(const QString& file)
 {
     const WorkDir work(m_tmpDir, QStringLiteral("odt"));
     return readFileBytes(m_converter.convert(file, QStringLiteral("odt"),
-                                             QStringLiteral("odt:writer8"), work.path()));
+                                             QStringLiteral("odt:writer8"), work.path(),
+                                             std::nullopt, true));
 }
 
 QString LoPipeline::withoutHeaderFooter(const QString& html)

@@ -29,7 +29,8 @@ public:
     // std::filesystem::filesystem_error.
     QByteArray fromHtml(const QString& html, const PageSetup& page, DocFormat target,
                      const Progress& progress);
-    // The bytes of an office file's conversion to ODT (page setup of DOC and RTF files).
+    // The bytes of an office file's conversion to ODT (page setup of DOC and RTF files), only
+    // read by the program.
     QByteArray toOdt(const QString& file);
     // The body the editor loads, pictures inlined, header and footer blocks dropped, after the
     // head's style blocks (what styles give: the editor reads their class rules).

@@ -151,7 +151,7 @@ WarmConverter::Outcome WarmConverter::convert(const QString& input, const QStrin
                                               const QString& filter,
                                               const QString& filterOptions,
                                               const QString& inFilter,
-                                              const QString& inFilterOptions,
+                                              const QString& inFilterOptions, Ways ways,
                                               std::chrono::milliseconds timeout,
                                               QString& message)
 {
@@ -160,8 +160,13 @@ WarmConverter::Outcome WarmConverter::convert(const QString& input, const QStrin
         startLocked();
         return Outcome::notReady;
     }
-    const QStringList fields{fileUrl(input), fileUrl(outputFile), filter, filterOptions,
-                             inFilter, inFilterOptions};
+    QStringList named;
+    if (ways.model)
+        named << QStringLiteral("model");
+    if (ways.noThumbnail)
+        named << QStringLiteral("nothumbnail");
+    const QStringList fields{fileUrl(input), fileUrl(outputFile), filter,    filterOptions,
+                             inFilter,       inFilterOptions,    named.join(QLatin1Char(','))};
     for (const QString& f : fields) {
         if (!fits(f))
             return Outcome::notReady;

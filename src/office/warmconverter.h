@@ -48,11 +48,19 @@ public:
     bool isReady() const;
 
     enum class Outcome { done, notReady, failed, timedOut };
+    // How the document is read and written besides the filters.
+    struct Ways
+    {
+        // Read without a view, hence without laying it out (the import filter must be given).
+        bool model = false;
+        // No preview picture in the package (a file only the program reads).
+        bool noThumbnail = false;
+    };
     // input → outputFile with the filter (name and options) and the import filter. On anything
     // but done the process is ended and started again in the background.
     Outcome convert(const QString& input, const QString& outputFile, const QString& filter,
                     const QString& filterOptions, const QString& inFilter,
-                    const QString& inFilterOptions, std::chrono::milliseconds timeout,
+                    const QString& inFilterOptions, Ways ways, std::chrono::milliseconds timeout,
                     QString& message);
 
     // Figures for benchmarks and tests.

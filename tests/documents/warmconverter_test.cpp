@@ -1,6 +1,7 @@
 // The kept-running LibreOffice: the same documents as a LibreOffice started per conversion, and
 // the per-conversion one taking over whenever the kept one is not ready, dies, hangs or has
 // done its share.
+#include "documentexception.h"
 #include "documentservice.h"
 #include "libreofficeservice.h"
 #include "platform.h"
@@ -10,10 +11,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <poppler-qt6.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,10 @@ TEST_F(WarmConverterTest, SameDocumentsBothWays)
         "apache__poi/test-data/document/o_kurs.doc",
         "eea__odfpy/tests/examples/headerfooter.odt",
         "tbluemel__rtf.js/samples/04_rtf_imports/data/HOMEAUDIOMETER.RTF",
+        "tbluemel__rtf.js/test/rtf-test-files/wmf-and-emf/source.rtf",
+        "eea__odfpy/contrib/odfsign/testdocs/ClimateChange2.odt",
+        "jgm__pandoc/test/odt/odt/tableWithSpans.odt",
+        "apache__poi/test-data/integration/stress015.docx",
     };
     LibreOfficeService perRun(options());
     LibreOfficeService kept(options());
@@ -131,8 +139,68 @@ TEST_F(WarmConverterTest, SameDocumentsBothWays)
             EXPECT_EQ(pictures(y.html), pictures(x.html)) << ext.toStdString();
             EXPECT_EQ(y.pageSetup, x.pageSetup) << ext.toStdString();
         }
+        // Printing and PDF export: the same pages.
+        const QString one = m_base.file(QStringLiteral("runs.pdf"));
+        const QString two = m_base.file(QStringLiteral("kept.pdf"));
+        viaRuns.save(a.html, a.html, DocFormat::pdf, {}, a.pageSetup, one, {});
+        viaKept.save(a.html, a.html, DocFormat::pdf, {}, a.pageSetup, two, {});
+        const std::unique_ptr<Poppler::Document> x = Poppler::Document::load(one);
+        const std::unique_ptr<Poppler::Document> y = Poppler::Document::load(two);
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(y->numPages(), x->numPages());
+        EXPECT_EQ(std::unique_ptr<Poppler::Page>(y->page(0))->pageSizeF(),
+                  std::unique_ptr<Poppler::Page>(x->page(0))->pageSizeF());
     }
     EXPECT_EQ(warm.restarts(), 0);
+}
+
+// Every office document of the corpus opens the same through the kept LibreOffice as through
+// one started per conversion: the same text, pictures and page setup, or the same refusal.
+TEST_F(WarmConverterTest, OpensTheCorpusTheSameWay)
+{
+    LibreOfficeService perRun(options());
+    LibreOfficeService kept(options());
+    const DocumentService viaRuns([] { return std::optional(kSoffice); }, perRun);
+    const DocumentService viaKept([] { return std::optional(kSoffice); }, kept);
+    WarmConverter& warm = ready(kept);
+    const auto open = [](const DocumentService& service, const QString& path)
+        -> std::pair<std::optional<LoadedDocument>, std::optional<DocumentErrorCode>> {
+        try {
+            return {service.open(path, {}), std::nullopt};
+        } catch (const DocumentException& e) {
+            return {std::nullopt, e.code()};
+        }
+    };
+    QDirIterator it(test::corpusDir(),
+                    {QStringLiteral("*.docx"), QStringLiteral("*.doc"), QStringLiteral("*.odt"),
+                     QStringLiteral("*.rtf"), QStringLiteral("*.RTF")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    double perRunS = 0;
+    double keptS = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const auto a = open(viaRuns, path);
+        perRunS += double(clock.restart()) / 1000;
+        const auto b = open(viaKept, path);
+        keptS += double(clock.elapsed()) / 1000;
+        ++files;
+        ASSERT_EQ(b.second, a.second);
+        if (!a.first)
+            continue;
+        EXPECT_EQ(textOf(b.first->html), textOf(a.first->html));
+        EXPECT_EQ(pictures(b.first->html), pictures(a.first->html));
+        EXPECT_EQ(b.first->pageSetup, a.first->pageSetup);
+        // The kept one may have ended on a document (see below): it comes back for the next.
+        warm.waitForStart();
+    }
+    EXPECT_GT(files, 20);
+    std::cout << "[warm] " << files << " corpus files opened in " << perRunS << " s per run, "
+              << keptS << " s kept; " << warm.conversions() << " kept conversions, "
+              << warm.restarts() << " restarts" << std::endl;
 }
 
 // A document with comments ends the kept LibreOffice: Writer builds the comments' windows, and

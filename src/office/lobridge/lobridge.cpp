@@ -4,7 +4,9 @@
 //
 //   orvel-lo-bridge SOFFICE PROFILE_URL PIPE_NAME CONNECT_SECONDS
 //   → "ready <LibreOffice's process id>" or "failed\t<why>"
-//   ← "convert\t<input URL>\t<output URL>\t<filter>\t<filter options>\t<import filter>\t<import options>"
+//   ← "convert\t<input URL>\t<output URL>\t<filter>\t<filter options>\t<import filter>\t<import options>\t<ways>"
+//     ways, comma-separated: "model" loads the document without a view (the import filter must
+//     be given), "nothumbnail" stores no preview picture in the package
 //   → "ok", "error\t<why>" (the document failed), or "lost\t<why>" (LibreOffice is gone; the
 //     bridge then ends)
 //
@@ -13,6 +15,7 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -136,6 +139,7 @@ public:
                 const Reference<uno::XComponentContext> remote(resolver->resolve(url),
                                                                UNO_QUERY_THROW);
                 m_desktop = frame::Desktop::create(remote);
+                m_remote = remote;
                 return;
             } catch (const uno::Exception&) {
                 // A first start makes the profile and starts LibreOffice once more.
@@ -158,9 +162,34 @@ public:
             load.push_back(property("FilterName", uno::Any(fromUtf8(f[5]))));
         if (!f[6].empty())
             load.push_back(property("FilterOptions", uno::Any(fromUtf8(f[6]))));
-        const Reference<lang::XComponent> doc = m_desktop->loadComponentFromURL(
-            fromUtf8(f[1]), "_blank", 0,
-            uno::Sequence<beans::PropertyValue>(load.data(), sal_Int32(load.size())));
+        const std::string& ways = f[7];
+        const auto has = [&](const char* way) {
+            return ("," + ways + ",").find("," + std::string(way) + ",") != std::string::npos;
+        };
+        Reference<lang::XComponent> doc;
+        if (has("model") && !f[5].empty()) {
+            // A document read without a view is not laid out: what it is written to does not
+            // wait for the layout of every page.
+            load.push_back(property("URL", uno::Any(fromUtf8(f[1]))));
+            doc.set(m_remote->getServiceManager()->createInstanceWithContext(
+                        "com.sun.star.text.TextDocument", m_remote),
+                    UNO_QUERY_THROW);
+            try {
+                Reference<frame::XLoadable>(doc, UNO_QUERY_THROW)
+                    ->load(uno::Sequence<beans::PropertyValue>(load.data(),
+                                                               sal_Int32(load.size())));
+            } catch (...) {
+                try {
+                    doc->dispose();
+                } catch (const uno::Exception&) {
+                }
+                throw;
+            }
+        } else {
+            doc = m_desktop->loadComponentFromURL(
+                fromUtf8(f[1]), "_blank", 0,
+                uno::Sequence<beans::PropertyValue>(load.data(), sal_Int32(load.size())));
+        }
         if (!doc.is())
             throw uno::RuntimeException("the document could not be loaded");
         struct Closer
@@ -182,6 +211,8 @@ public:
                                                 property("Overwrite", uno::Any(true))};
         if (!f[4].empty())
             store.push_back(property("FilterOptions", uno::Any(fromUtf8(f[4]))));
+        if (has("nothumbnail"))
+            store.push_back(property("NoThumbnail", uno::Any(true)));
         const Reference<frame::XStorable> storable(doc, UNO_QUERY_THROW);
         storable->storeToURL(fromUtf8(f[2]), uno::Sequence<beans::PropertyValue>(
                                                  store.data(), sal_Int32(store.size())));
@@ -198,6 +229,7 @@ public:
 
 private:
     Reference<frame::XDesktop2> m_desktop;
+    Reference<uno::XComponentContext> m_remote;
 };
 
 } // namespace
@@ -232,7 +264,7 @@ int main(int argc, char** argv)
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string> f = split(line);
-        if (f.size() != 7 || f[0] != "convert") {
+        if (f.size() != 8 || f[0] != "convert") {
             answer("error\tunknown request");
             continue;
         }
