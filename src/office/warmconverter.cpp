@@ -47,6 +47,7 @@ WarmConverter::WarmConverter(Options options)
 
 WarmConverter::~WarmConverter()
 {
+    m_closing = true;
     m_starting.waitForFinished();
     std::lock_guard lock(m_mutex);
     retireLocked();
@@ -107,8 +108,13 @@ void WarmConverter::run()
             failure);
         if (process) {
             QByteArray line;
-            const auto read
-                = process->readLine(line, m_options.startTimeout + std::chrono::seconds(5));
+            // In short waits, so that a program that ends meanwhile is not held up.
+            const auto deadline = std::chrono::steady_clock::now() + m_options.startTimeout
+                                  + std::chrono::seconds(5);
+            auto read = platform::LineProcess::Read::timeout;
+            while (read == platform::LineProcess::Read::timeout && !m_closing
+                   && std::chrono::steady_clock::now() < deadline)
+                read = process->readLine(line, std::chrono::milliseconds(200));
             if (read != platform::LineProcess::Read::line || !line.startsWith("ready ")) {
                 failure = read == platform::LineProcess::Read::timeout
                               ? QStringLiteral("no answer")

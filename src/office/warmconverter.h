@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ private:
 
     Options m_options;
     mutable std::mutex m_mutex;
+    // Set when the converter goes: a start under way stops waiting for LibreOffice.
+    std::atomic<bool> m_closing{false};
     std::unique_ptr<platform::LineProcess> m_process;
     QString m_profile;
     QFuture<void> m_starting;

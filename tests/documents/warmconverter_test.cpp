@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <poppler-qt6.h>
 
@@ -339,4 +340,28 @@ TEST_F(WarmConverterTest, AHangingConversionIsEndedAndTheUsualWayTakesOver)
     warm.waitForStart();
     EXPECT_EQ(warm.restarts(), 1);
     EXPECT_EQ(warm.conversions(), 0);
+}
+
+// A program that ends while its LibreOffice is still starting ends at once, and takes it along.
+TEST_F(WarmConverterTest, EndingDuringItsStartIsQuickAndLeavesNothing)
+{
+    QElapsedTimer clock;
+    {
+        LibreOfficeService service(options());
+        service.startWarm();
+        QThread::msleep(300);
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    // No bridge or LibreOffice of this test's data folder runs on.
+    const auto running = [&] {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (cmdline.open(QIODevice::ReadOnly)
+                && cmdline.readAll().contains(m_base.path().toUtf8()))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return !running(); }, 5000));
 }
