@@ -320,7 +320,14 @@ LoadedDocument DocumentService::openOffice(const QString& path, const QByteArray
                         QStringLiteral("Converting with LibreOffice…")));
     LoPipeline lo = pipeline(*m_converter);
     const QString tmpDir = PortablePaths::instance().tmpDir();
-    QString html = WorkingNames::inHtml(guarded([&] { return lo.toHtml(path); }), tmpDir, path);
+    QByteArray odt = format == DocFormat::odt ? bytes : QByteArray();
+    QString html = WorkingNames::inHtml(guarded([&] {
+                                            return format == DocFormat::doc
+                                                           || format == DocFormat::rtf
+                                                       ? lo.toHtmlThroughOdt(path, odt)
+                                                       : lo.toHtml(path);
+                                        }),
+                                        tmpDir, path);
     const auto realNames = [&](PageSetup page) {
         page.header = WorkingNames::inText(page.header, tmpDir, path);
         page.footer = WorkingNames::inText(page.footer, tmpDir, path);
@@ -344,8 +351,6 @@ LoadedDocument DocumentService::openOffice(const QString& path, const QByteArray
         doc.html = cleanHtml(ObjectWrapHtml::inject(html, ObjectWrapDocx::read(bytes)));
         return doc;
     }
-    const QByteArray odt =
-        format == DocFormat::odt ? bytes : guarded([&] { return lo.toOdt(path); });
     doc.pageSetup = realNames(OdtPageReader::read(odt));
     doc.limits = OdtPageReader::limits(odt);
     html = Formulas::annotate(html, Formulas::byFrameName(odt));

@@ -156,6 +156,33 @@ QByteArray LoPipeline::toOdt(const QString& file)
                                              std::nullopt, true));
 }
 
+QString LoPipeline::toHtmlThroughOdt(const QString& file, QByteArray& odt)
+{
+    const WorkDir work(m_tmpDir, QStringLiteral("via"));
+    const QString converted = m_converter.convert(file, QStringLiteral("odt"),
+                                                  QStringLiteral("odt:writer8"), work.path(),
+                                                  std::nullopt, true);
+    odt = readFileBytes(converted);
+    return toHtml(hasTextBackground(odt) ? converted : file);
+}
+
+bool LoPipeline::hasTextBackground(const QByteArray& odt)
+{
+    static const QRegularExpression background(QStringLiteral(
+        "<style:style\\b[^>]*style:family=\"text\"[^>]*>\\s*<style:text-properties\\b[^>]*"
+        "fo:background-color=\"#"));
+    try {
+        const ZipPackage package(odt);
+        for (const char* part : {"content.xml", "styles.xml"}) {
+            const std::optional<QByteArray> xml = package.read(QLatin1String(part));
+            if (xml && background.match(QString::fromUtf8(*xml)).hasMatch())
+                return true;
+        }
+    } catch (const PackageError&) {
+    }
+    return false;
+}
+
 QString LoPipeline::withoutHeaderFooter(const QString& html)
 {
     static const QRegularExpression block(

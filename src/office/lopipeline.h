@@ -35,6 +35,13 @@ public:
     // The body the editor loads, pictures inlined, header and footer blocks dropped, after the
     // head's style blocks (what styles give: the editor reads their class rules).
     QString toHtml(const QString& file);
+    // A DOC or RTF file's HTML and its ODT. LibreOffice's HTML export drops Word's text
+    // highlighting, which its ODT keeps as a background that the HTML export then writes: a
+    // document with highlighted text is read into HTML from its ODT, others straight (the
+    // export from an ODT loses some underlines).
+    QString toHtmlThroughOdt(const QString& file, QByteArray& odt);
+    // True when an ODT's text styles give a background colour (highlighted text).
+    static bool hasTextBackground(const QByteArray& odt);
 
     // The converter's header and footer blocks taken out of its HTML.
     static QString withoutHeaderFooter(const QString& html);

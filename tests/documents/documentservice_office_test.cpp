@@ -829,3 +829,22 @@ TEST_F(OfficeRoute, ADocumentWithoutAPageSizeOpensOnTheConvertersPaper)
         }
     }
 }
+
+// Highlighted words of an RTF (or DOC) file keep their colour in the page: LibreOffice's HTML
+// export drops the highlight, so such a file is read through its ODT.
+TEST_F(OfficeRoute, HighlightedWordsOfWordFilesKeepTheirColour)
+{
+    m_base.write(QStringLiteral("surligne.rtf"),
+                 "{\\rtf1\\ansi{\\colortbl;\\red255\\green255\\blue0;\\red0\\green128\\blue0;}"
+                 "Le mot {\\highlight1 jaune} et le mot {\\highlight2 vert} sont surlign\\'e9s.\\par}");
+    const LoadedDocument doc = m_service->open(m_base.file(QStringLiteral("surligne.rtf")), {});
+    static const QRegularExpression yellow(
+        QStringLiteral("background(-color)?:\\s*#ffff00[^>]*>jaune<"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression green(
+        QStringLiteral("background(-color)?:\\s*#008000[^>]*>vert<"),
+        QRegularExpression::CaseInsensitiveOption);
+    EXPECT_TRUE(yellow.match(doc.html).hasMatch()) << doc.html.toStdString();
+    EXPECT_TRUE(green.match(doc.html).hasMatch());
+    EXPECT_TRUE(doc.html.contains(QStringLiteral("surlignés")));
+}

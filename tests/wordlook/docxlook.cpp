@@ -27,6 +27,17 @@ QString fillOf(const pugi::xml_node& props)
     return fill == QLatin1String("AUTO") ? QString() : fill;
 }
 
+// Text boxes are written twice, as a drawing and, for older readers, as VML inside
+// mc:Fallback: their text counts once.
+bool insideFallback(pugi::xml_node node)
+{
+    for (; node; node = node.parent()) {
+        if (std::string_view(localName(node)) == "Fallback")
+            return true;
+    }
+    return false;
+}
+
 bool insideLink(pugi::xml_node node)
 {
     for (; node; node = node.parent()) {
@@ -80,6 +91,8 @@ Look lookOf(const QByteArray& docx)
         return look;
     const pugi::xml_node body = child(doc->document_element(), Ns::w, "body");
     for (const pugi::xml_node& r : descendants(body, Ns::w, "r")) {
+        if (insideFallback(r))
+            continue;
         int chars = 0;
         for (const pugi::xml_node& t : descendants(r, Ns::w, "t")) {
             const QString text = QString::fromUtf8(t.text().get());
