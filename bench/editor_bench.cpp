@@ -2,6 +2,7 @@
 // documents and key-to-paint while typing. A program run by hand, see bench/README.md.
 //
 //   editor_bench [pages...] [--keys N] [--runs N] [--inline-html]
+#include "benchsupport.h"
 #include "editorbridge.h"
 #include "editorpage.h"
 
@@ -32,43 +33,12 @@ using namespace orvel;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using orvel::bench::waitFor;
 
 template<typename T>
 T run(QCoro::Task<T>&& task, int timeoutMs = 120000)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::optional<QString> error;
-    bool done = false;
-    [](QCoro::Task<T> t, auto& value, auto& error, bool& done) -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await t;
-                value = true;
-            } else {
-                value = co_await t;
-            }
-        } catch (const EditorBridgeException& e) {
-            error = e.message();
-        }
-        done = true;
-    }(std::move(task), value, error, done);
-    if (!waitUntil([&] { return done; }, timeoutMs))
-        throw std::runtime_error("timed out");
-    if (error)
-        throw std::runtime_error(error->toStdString());
-    if constexpr (!std::is_void_v<T>)
-        return *value;
+    return orvel::bench::await<EditorBridgeException>(std::move(task), timeoutMs);
 }
 
 QString picture(int seed)
@@ -209,14 +179,14 @@ struct Load
 Load load(EditorBridge& bridge, const QString& html, int pages)
 {
     run(bridge.setHtml(QStringLiteral("<p>vide</p>")));
-    if (!waitUntil([&] { return bridge.stats().pages == 1; }, 30000))
+    if (!waitFor([&] { return bridge.stats().pages == 1; }, 30000))
         throw std::runtime_error("empty document still has several pages");
     const double cpu0 = cpuMs(bridge);
     QElapsedTimer t;
     t.start();
     run(bridge.setHtml(html));
     const double answered = double(t.nsecsElapsed()) / 1e6;
-    if (!waitUntil([&] { return bridge.stats().pages == pages; }, 120000))
+    if (!waitFor([&] { return bridge.stats().pages == pages; }, 120000))
         throw std::runtime_error("page count never reached");
     return {answered, double(t.nsecsElapsed()) / 1e6, cpuMs(bridge) - cpu0};
 }
@@ -307,7 +277,7 @@ int main(int argc, char** argv)
                     break;
                 sections = std::max(1, int(std::lround(double(sections) * target / pages)));
             }
-            if (!waitUntil([&] { return bridge.stats().pages == pages; }, 60000))
+            if (!waitFor([&] { return bridge.stats().pages == pages; }, 60000))
                 throw std::runtime_error("stats and layout disagree on the page count");
             std::vector<double> loads;
             std::vector<double> answers;
@@ -372,7 +342,7 @@ int main(int argc, char** argv)
             int pages = 0;
             for (int r = 0; r < runs; ++r) {
                 run(bridge.setHtml(QStringLiteral("<p>vide</p>")));
-                waitUntil([&] { return bridge.stats().pages == 1; }, 30000);
+                waitFor([&] { return bridge.stats().pages == 1; }, 30000);
                 QElapsedTimer t;
                 t.start();
                 run(bridge.setHtml(html));

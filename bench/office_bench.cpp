@@ -3,6 +3,7 @@
 //
 //   office_bench [repetitions]
 
+#include "benchsupport.h"
 #include "documentservice.h"
 #include "fileio.h"
 #include "libreofficeservice.h"
@@ -21,31 +22,12 @@
 #include <vector>
 
 using namespace orvel;
+using orvel::bench::median;
+using orvel::bench::pages;
 
 namespace {
 
 const QString kSoffice = QStringLiteral("/usr/bin/soffice");
-
-QString pages(int count)
-{
-    QString html;
-    for (int p = 0; p < count; ++p) {
-        html += QStringLiteral("<h2>Page %1</h2>").arg(p + 1);
-        for (int i = 0; i < 6; ++i) {
-            html += QStringLiteral("<p>Paragraphe %1 de la page %2 : ").arg(i + 1).arg(p + 1);
-            for (int w = 0; w < 12; ++w)
-                html += QStringLiteral("texte d'essai avec des accents été ");
-            html += QStringLiteral("</p>");
-        }
-    }
-    return html;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One soffice run with exactly the pipeline's arguments, on a copy named as the pipeline names it.
 double rawRun(const QString& input, const QString& ext, const std::optional<QString>& filter,

@@ -7,6 +7,7 @@
 //
 // A DOCX is compared with itself; a DOC, ODT or RTF with LibreOffice's own DOCX of it, which
 // is what the user would have had without this program.
+#include "benchsupport.h"
 #include "docxlook.h"
 #include "documentexception.h"
 #include "documentservice.h"
@@ -40,43 +41,10 @@ namespace {
 
 const QString kSoffice = QStringLiteral("/usr/bin/soffice");
 
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 template<typename T>
 T run(QCoro::Task<T>&& task, int timeoutMs = 180000)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::optional<QString> error;
-    bool done = false;
-    [](QCoro::Task<T> t, auto& value, auto& error, bool& done) -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await t;
-                value = true;
-            } else {
-                value = co_await t;
-            }
-        } catch (const EditorBridgeException& e) {
-            error = e.message();
-        }
-        done = true;
-    }(std::move(task), value, error, done);
-    if (!waitUntil([&] { return done; }, timeoutMs))
-        throw std::runtime_error("the page did not answer in time");
-    if (error)
-        throw std::runtime_error(error->toStdString());
-    if constexpr (!std::is_void_v<T>)
-        return *value;
+    return bench::await<EditorBridgeException>(std::move(task), timeoutMs);
 }
 
 QByteArray readAll(const QString& path)
@@ -163,7 +131,7 @@ public:
         run(m_bridge.focusEditor());
         QWidget* proxy = m_bridge.view()->focusProxy();
         QTest::keyClicks(proxy ? proxy : m_bridge.view(), QStringLiteral("Z"));
-        if (!waitUntil([&] { return m_bridge.isDirty(); }, 10000))
+        if (!bench::waitFor([&] { return m_bridge.isDirty(); }, 10000))
             throw std::runtime_error("the key press did not reach the page");
 
         // What Ctrl+S does: the page's two HTML forms and its text, then the conversion.
@@ -230,15 +198,6 @@ std::string percent(const Count& c)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f %%", 100.0 * c.kept / c.before);
     return buf;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
@@ -329,8 +288,8 @@ int main(int argc, char** argv)
     std::printf("| **all (kept)** |");
     for (const Count& c : sums)
         std::printf(" %s |", percent(c).c_str());
-    std::printf(" median %.1f | median %.1f | median %.1f |\n\n", median(opens), median(pages),
-                median(saves));
+    std::printf(" median %.1f | median %.1f | median %.1f |\n\n", bench::median(opens),
+                bench::median(pages), bench::median(saves));
     std::printf("kept/before over %d documents; slowest save %.1f s\n", int(opens.size()),
                 saves.empty() ? 0.0 : *std::max_element(saves.begin(), saves.end()));
     for (const QString& r : refused)

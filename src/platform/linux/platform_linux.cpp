@@ -149,38 +149,29 @@ int lifelineReadEnd()
     return readEnd;
 }
 
-// Closes every descriptor but keep; raw system calls only.
-void closeAllBut(int keep) noexcept
+// Closes the descriptors first … last; raw system calls only.
+void closeRange(unsigned first, unsigned last) noexcept
 {
 #ifdef SYS_close_range
-    if ((keep == 0 || ::syscall(SYS_close_range, 0u, unsigned(keep - 1), 0u) == 0)
-        && ::syscall(SYS_close_range, unsigned(keep + 1), ~0u, 0u) == 0)
+    if (::syscall(SYS_close_range, first, last, 0u) == 0)
         return;
 #endif
     // Kernels before 5.9.
     rlimit limit{};
-    const long last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                          ? long(limit.rlim_cur)
-                          : 65536;
-    for (long fd = 0; fd < last; ++fd) {
-        if (fd != keep)
-            ::close(int(fd));
-    }
+    const unsigned open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0
+                                  && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 1u << 30
+                              ? unsigned(limit.rlim_cur)
+                              : 65536u;
+    for (unsigned fd = first; fd <= last && fd < open; ++fd)
+        ::close(int(fd));
 }
 
-// Closes every descriptor from first on; raw system calls only.
-void closeFrom(int first) noexcept
+// Closes every descriptor but keep.
+void closeAllBut(int keep) noexcept
 {
-#ifdef SYS_close_range
-    if (::syscall(SYS_close_range, unsigned(first), ~0u, 0u) == 0)
-        return;
-#endif
-    rlimit limit{};
-    const long last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                          ? long(limit.rlim_cur)
-                          : 65536;
-    for (long fd = first; fd < last; ++fd)
-        ::close(int(fd));
+    if (keep > 0)
+        closeRange(0, unsigned(keep - 1));
+    closeRange(unsigned(keep + 1), ~0u);
 }
 
 // Runs in the new group's leader between fork and exec, so raw system calls only: no
@@ -259,7 +250,7 @@ std::unique_ptr<LineProcess> LineProcess::start(const QString& program, const QS
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0)
             ::dup2(null, 2);
-        closeFrom(3);
+        closeRange(3, ~0u);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
