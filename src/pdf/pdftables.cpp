@@ -713,19 +713,6 @@ PdfRulings PdfTables::rulings(const QImage& page, double pixelsPerPoint, double 
 
 QString PdfTables::toHtml(const PdfTable& table)
 {
-    const auto escaped = [](const QString& text) {
-        QString out;
-        out.reserve(text.size());
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case '&': out += QLatin1String("&amp;"); break;
-            case '<': out += QLatin1String("&lt;"); break;
-            case '>': out += QLatin1String("&gt;"); break;
-            default: out += c;
-            }
-        }
-        return out;
-    };
     QString html = table.ruled ? QStringLiteral("<table><tbody>")
                                : QStringLiteral("<table data-ov-borders=\"none\"><tbody>");
     const auto emptyCell = QLatin1String("<td><p></p></td>");
@@ -738,7 +725,7 @@ QString PdfTables::toHtml(const PdfTable& table)
             html += cell.span > 1
                         ? QStringLiteral("<td colspan=\"%1\"><p>").arg(cell.span)
                         : QStringLiteral("<td><p>");
-            html += escaped(cell.text) + QLatin1String("</p></td>");
+            html += PdfTextLayout::escapeHtml(cell.text) + QLatin1String("</p></td>");
             column = cell.column + cell.span;
         }
         for (; column < table.columns; ++column)

@@ -101,7 +101,9 @@ bool inBands(const PdfLine& line, double pageHeight)
     return line.top > 0.91 * pageHeight || line.bottom < 0.09 * pageHeight;
 }
 
-QString escapeHtml(const QString& text)
+} // namespace
+
+QString PdfTextLayout::escapeHtml(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 16);
@@ -115,8 +117,6 @@ QString escapeHtml(const QString& text)
     }
     return out;
 }
-
-} // namespace
 
 bool PdfTextLayout::isBlank(QChar c)
 {

@@ -61,6 +61,8 @@ public:
     // The body text height: the half-point bucket holding the most text.
     static double dominantHeight(const QList<PdfLine>& lines);
 
+    // Text as HTML content: &, < and > escaped.
+    static QString escapeHtml(const QString& text);
     // ECMAScript whitespace, the class the layout rules are written with.
     static bool isBlank(QChar c);
 

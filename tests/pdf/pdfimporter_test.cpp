@@ -497,7 +497,7 @@ TEST(PdfImporter, SpreadsheetTableKeepsItsRows)
     // A landscape table the library reads column by column; the same table turned sideways in
     // a portrait page.
     const QString dir = test::corpusDir() + QStringLiteral("/jsvine__pdfplumber/tests/pdfs/");
-    for (const QString name : {QStringLiteral("nics-background-checks-2015-11.pdf"),
+    for (const QString& name : {QStringLiteral("nics-background-checks-2015-11.pdf"),
                                QStringLiteral("nics-background-checks-2015-11-rotated.pdf")}) {
         SCOPED_TRACE(name.toStdString());
         const QString pdf = dir + name;
