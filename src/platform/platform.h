@@ -88,7 +88,8 @@ private:
     bool m_ended = false;
 };
 
-// Resident memory of every process in a group, in bytes; 0 when it cannot be read.
+// Resident memory of every process in a group whose leader runs, in bytes; 0 when it cannot
+// be read.
 qint64 processGroupResidentBytes(qint64 group);
 
 // Locks between processes.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -327,28 +328,66 @@ void LineProcess::kill()
     }
 }
 
+namespace {
+
+// Resident bytes of a process when it is in the group, from its stat line.
+std::optional<qint64> residentInGroup(qint64 pid, qint64 group, long page)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The command name may hold spaces and brackets: the fields start after the last ')'.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // state ppid pgrp … rss is the 22nd field after the name.
+    if (fields.size() <= 21 || fields[2].toLongLong() != group)
+        return std::nullopt;
+    return fields[21].toLongLong() * page;
+}
+
+} // namespace
+
 qint64 processGroupResidentBytes(qint64 group)
 {
     qint64 total = 0;
     const long page = ::sysconf(_SC_PAGESIZE);
+    // The group's processes are its leader's descendants: following the children lists reads
+    // a handful of files where a scan of /proc reads one per process of the machine.
+    const auto childrenOf = [](qint64 pid) {
+        QList<qint64> out;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& child : file.readAll().split(' ')) {
+                if (const qint64 id = child.trimmed().toLongLong(); id > 0)
+                    out << id;
+            }
+        }
+        return out;
+    };
+    if (QFileInfo::exists(QStringLiteral("/proc/%1/task/%1/children").arg(group))) {
+        QList<qint64> pending{group};
+        while (!pending.isEmpty()) {
+            const qint64 pid = pending.takeLast();
+            if (const std::optional<qint64> bytes = residentInGroup(pid, group, page)) {
+                total += *bytes;
+                pending << childrenOf(pid);
+            }
+        }
+        return total;
+    }
+    // Kernels without children lists.
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
-        entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = file.readAll();
-        // The command name may hold spaces and brackets: the fields start after the last ')'.
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        // state ppid pgrp … rss is the 22nd field after the name.
-        if (fields.size() > 21 && fields[2].toLongLong() == group)
-            total += fields[21].toLongLong() * page;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number)
+            total += residentInGroup(pid, group, page).value_or(0);
     }
     return total;
 }
