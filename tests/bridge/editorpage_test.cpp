@@ -302,6 +302,29 @@ TEST_F(EditorPageTest, APdfOpenedAsPagePicturesGivesOneSheetPerPage)
     EXPECT_EQ(bridge().stats().pages, 5);
 }
 
+// A PDF report's table opened as editable text is a table in the page, row by row, and the
+// page gives it back as one.
+TEST_F(EditorPageTest, APdfTableOpenedAsEditableTextStaysATable)
+{
+    test::TempDir dir;
+    const QString pdf = test::corpusDir()
+                        + QStringLiteral("/jsvine__pdfplumber/tests/pdfs/"
+                                         "nics-background-checks-2015-11.pdf");
+    const LoadedDocument doc = PdfImporter(dir.path()).open(pdf, PdfOpenMode::editable);
+    finish(bridge().applyPageSetup(doc.pageSetup));
+    setHtml(doc.html);
+    const QString back = html();
+    EXPECT_EQ(back.count(QStringLiteral("<table")), 1);
+    EXPECT_GE(back.count(QStringLiteral("<tr")), 58);
+    static const QRegularExpression alabama(QStringLiteral("<tr>(?:(?!</tr>)[\\s\\S])*Alabama"
+                                                           "(?:(?!</tr>)[\\s\\S])*</tr>"));
+    const QRegularExpressionMatch row = alabama.match(back);
+    ASSERT_TRUE(row.hasMatch());
+    EXPECT_GE(row.captured(0).count(QStringLiteral("<td")), 20) << "the state's numbers in its row";
+    QTest::qWait(300);
+    test::shot(bridge().view(), QStringLiteral("pdf-table-editable-text"));
+}
+
 TEST_F(EditorPageTest, BlocksTallerThanASheetKeepTheirContent)
 {
     // One paragraph of several sheets, a one-row table as tall, and a huge picture.
