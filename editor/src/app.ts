@@ -184,6 +184,16 @@ export class EditorApp {
     }
   }
 
+  // Stops pending counts and loads, then the editor: nothing reaches the program afterwards.
+  destroy(): void {
+    this.started = false;
+    this.loadGeneration++;
+    if (this.statsTimer !== undefined) window.clearTimeout(this.statsTimer);
+    this.statsTimer = undefined;
+    this.flushLayoutWaiters();
+    this.editor.destroy();
+  }
+
   // Resolves once the whole of the document set last is in the page.
   async loaded(): Promise<void> {
     while (this.loading) await this.loading;

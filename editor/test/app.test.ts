@@ -26,7 +26,7 @@ beforeAll(async () => {
   await app.start();
 });
 
-afterAll(() => app.editor.destroy());
+afterAll(() => app.destroy());
 
 describe('editor page protocol', () => {
   it('says ready first, then the state and statistics', () => {

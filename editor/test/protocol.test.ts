@@ -19,7 +19,7 @@ describe('the declared protocol', () => {
       expect(sorted(registeredCommands())).toEqual(sorted(Object.keys(PROTOCOL.commands)));
       expect(sorted(registeredRequests())).toEqual(sorted(Object.keys(PROTOCOL.requests)));
     } finally {
-      app.editor.destroy();
+      app.destroy();
     }
   });
 
