@@ -27,6 +27,14 @@ constexpr double kWordyCell = 3;
 constexpr int kInk = 180;
 // Ruling lines are at least this long, in points.
 constexpr double kRuleLength = 10;
+// Cell text this size or larger is left at the page's own size (11 pt unless the user chose
+// another); smaller text is kept, down to the smallest size worth reading on screen.
+constexpr double kPageTextSize = 10.5;
+constexpr double kSmallestText = 5;
+// A cell's padding and borders in the page, in points, and the room a word drawn in the
+// page's font takes against the PDF's.
+constexpr double kCellPadding = 10;
+constexpr double kWordRoom = 1.1;
 
 struct Row
 {
@@ -346,6 +354,41 @@ struct Slot
 // Lines rowsFrom…rowsTo (inclusive) as a table, or nothing when they do not make one.
 // With favourable, the lines are judged as if rules drew a grid around their cells: what
 // alignment alone leaves open, only the rules can settle.
+// Column widths between the table's edges and its separators. A column narrower than its
+// widest word and a cell's padding takes the room from the others, in proportion to what
+// they have to spare, so the table stays as wide as in the PDF where it can.
+QList<double> columnWidths(const QList<double>& seps, double left, double right,
+                           const std::vector<double>& widestWord)
+{
+    QList<double> widths;
+    double edge = left;
+    for (const double sep : seps) {
+        widths.append(std::max(0.0, sep - edge));
+        edge = sep;
+    }
+    widths.append(std::max(0.0, right - edge));
+    double missing = 0;
+    double spare = 0;
+    for (qsizetype c = 0; c < widths.size(); ++c) {
+        const double need = widestWord[size_t(c)] * kWordRoom + kCellPadding;
+        if (widths[c] < need) {
+            missing += need - widths[c];
+            widths[c] = need;
+        } else {
+            spare += widths[c] - need;
+        }
+    }
+    if (missing > 0 && spare > 0) {
+        const double share = std::min(1.0, missing / spare);
+        for (qsizetype c = 0; c < widths.size(); ++c) {
+            const double need = widestWord[size_t(c)] * kWordRoom + kCellPadding;
+            if (widths[c] > need)
+                widths[c] -= (widths[c] - need) * share;
+        }
+    }
+    return widths;
+}
+
 std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& rows,
                                 const QList<QList<Run>>& runs, qsizetype from, qsizetype to,
                                 const PdfRulings& rulings, bool favourable)
@@ -420,6 +463,8 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
         return gap < 0.6 * usualGap && gap < usualGap - 0.3 * h;
     };
 
+    // The widest word of each column's own cells: its column is never made narrower.
+    std::vector<double> widestWord(size_t(columns), 0);
     QList<QList<Slot>> tableRows;
     for (qsizetype r = from; r <= to; ++r) {
         if (tableRows.isEmpty() || !continuation(r))
@@ -429,6 +474,11 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
         for (const Run& run : runs[r])
             pieces.append(piecesOf(words, run, 0.6 * h, &seps));
         for (const Run& run : pieces) {
+            if (const int c = columnAt(seps, run.left); c == columnAt(seps, run.right)) {
+                for (const qsizetype i : run.words)
+                    widestWord[size_t(c)] = std::max(widestWord[size_t(c)],
+                                                      words[i].right - words[i].left);
+            }
             Slot slot{columnAt(seps, run.left), columnAt(seps, run.right), run.left,
                       runText(words, run), r, wordCount(runText(words, run))};
             // Runs that share a column make one cell: the lines of a wrapped cell, or a title
@@ -533,6 +583,7 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
     table.bottom = rows[to].bottom;
     table.columns = columns;
     table.ruled = ruled;
+    table.columnWidths = columnWidths(seps, left, right, widestWord);
     for (qsizetype r = from; r <= to; ++r) {
         table.top = std::max(table.top, rows[r].top);
         table.bottom = std::min(table.bottom, rows[r].bottom);
@@ -546,6 +597,16 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
         table.rows.append(cells);
     }
     return table;
+}
+
+// The text size a word box of this height was drawn at. Poppler makes boxes 1.3 times the
+// size for the fonts measured (it keeps its default ascent and descent for them); sizes
+// go by half points.
+double textSizeOf(double boxHeight)
+{
+    if (!(boxHeight > 0))
+        return 0;
+    return std::round(boxHeight / 1.3 * 2) / 2;
 }
 
 QList<PdfTable> tablesIn(const QList<PdfWord>& words, const PdfRulings& rulings, bool favourable)
@@ -596,7 +657,15 @@ QList<PdfTable> tablesIn(const QList<PdfWord>& words, const PdfRulings& rulings,
 
 QList<PdfTable> PdfTables::find(const QList<PdfWord>& words, const PdfRulings& rulings)
 {
-    return tablesIn(words, rulings, false);
+    QList<PdfTable> tables = tablesIn(words, rulings, false);
+    for (PdfTable& table : tables) {
+        std::vector<double> heights;
+        heights.reserve(size_t(table.words.size()));
+        for (const qsizetype i : table.words)
+            heights.push_back(words[i].top - words[i].bottom);
+        table.textSize = textSizeOf(medianOf(std::move(heights)));
+    }
+    return tables;
 }
 
 std::optional<PdfCharBox> PdfTables::mayHoldTable(const QList<PdfWord>& words)
@@ -715,21 +784,40 @@ QString PdfTables::toHtml(const PdfTable& table)
 {
     QString html = table.ruled ? QStringLiteral("<table><tbody>")
                                : QStringLiteral("<table data-ov-borders=\"none\"><tbody>");
-    const auto emptyCell = QLatin1String("<td><p></p></td>");
+    // Cells keep the PDF's smaller text, so a dense table fits the sheet as it did on paper
+    // instead of breaking its numbers over lines; text as large as the page's stays plain.
+    const double size = table.textSize > 0 ? std::max(kSmallestText, table.textSize) : 0;
+    const QString open = size > 0 && size < kPageTextSize
+                             ? QStringLiteral("<span style=\"font-size:%1pt\">").arg(size)
+                             : QString();
+    const QString close = open.isEmpty() ? QString() : QStringLiteral("</span>");
+    // Pixels at the page's 96 per inch: the sheet has the PDF page's size.
+    QStringList widths;
+    for (const double w : table.columnWidths)
+        widths.append(QString::number(std::max(1, int(std::lround(w * 96 / 72)))));
+    const bool sized = widths.size() == table.columns;
+    const auto td = [&](int column, int span) {
+        QString attrs;
+        if (span > 1)
+            attrs += QStringLiteral(" colspan=\"%1\"").arg(span);
+        if (sized)
+            attrs += QStringLiteral(" colwidth=\"%1\"").arg(widths.mid(column, span).join(QLatin1Char(',')));
+        return QLatin1String("<td") + attrs + QLatin1String("><p>");
+    };
     for (const QList<PdfCell>& row : table.rows) {
         html += QLatin1String("<tr>");
         int column = 0;
         for (const PdfCell& cell : row) {
             for (; column < cell.column; ++column)
-                html += emptyCell;
-            html += cell.span > 1
-                        ? QStringLiteral("<td colspan=\"%1\"><p>").arg(cell.span)
-                        : QStringLiteral("<td><p>");
-            html += PdfTextLayout::escapeHtml(cell.text) + QLatin1String("</p></td>");
+                html += td(column, 1) + QLatin1String("</p></td>");
+            html += td(cell.column, cell.span);
+            if (!cell.text.isEmpty())
+                html += open + PdfTextLayout::escapeHtml(cell.text) + close;
+            html += QLatin1String("</p></td>");
             column = cell.column + cell.span;
         }
         for (; column < table.columns; ++column)
-            html += emptyCell;
+            html += td(column, 1) + QLatin1String("</p></td>");
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</tbody></table>");

@@ -63,6 +63,8 @@ struct PdfTable
     double bottom = 0;
     int columns = 0;
     bool ruled = false; // drawn with lines, so it keeps its borders
+    double textSize = 0;  // points, as the PDF draws the cells' text; 0 when not known
+    QList<double> columnWidths; // points, left to right, as the PDF lays the columns out
     QList<QList<PdfCell>> rows; // each row's cells left to right, empty columns left out
     QList<qsizetype> words;     // indices of the words the table took
 
@@ -83,7 +85,8 @@ public:
     // shows the page at pixelsPerPoint from origin, in points from the page's top left.
     static PdfRulings rulings(const QImage& picture, double pixelsPerPoint, double pageHeight,
                               const QList<PdfWord>& words, QPointF origin = {});
-    // <table><tbody><tr><td><p>…</p></td>…</tr></tbody></table>, as the editor page reads it.
+    // <table><tbody><tr><td><p>…</p></td>…</tr></tbody></table>, as the editor page reads it,
+    // with the PDF's column widths and smaller text size.
     static QString toHtml(const PdfTable& table);
 };
 

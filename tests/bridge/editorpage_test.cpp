@@ -321,6 +321,18 @@ TEST_F(EditorPageTest, APdfTableOpenedAsEditableTextStaysATable)
     const QRegularExpressionMatch row = alabama.match(back);
     ASSERT_TRUE(row.hasMatch());
     EXPECT_GE(row.captured(0).count(QStringLiteral("<td")), 20) << "the state's numbers in its row";
+    // In the PDF's small text the table fits the sheet's text width and no name is cut.
+    const QVariantMap fit = evaluate(QStringLiteral(R"((() => {
+        const table = document.querySelector('.ProseMirror table');
+        const flow = document.querySelector('.ProseMirror');
+        const cell = [...table.querySelectorAll('td')].find((td) => td.textContent === 'Alabama');
+        const text = document.createRange();
+        text.selectNodeContents(cell.querySelector('span').firstChild);
+        return { table: table.getBoundingClientRect().width, flow: flow.clientWidth,
+                 lines: text.getClientRects().length };
+    })())")).toMap();
+    EXPECT_LE(fit.value(QStringLiteral("table")).toDouble(), fit.value(QStringLiteral("flow")).toDouble() + 1);
+    EXPECT_EQ(fit.value(QStringLiteral("lines")).toInt(), 1) << "Alabama on one line";
     QTest::qWait(300);
     test::shot(bridge().view(), QStringLiteral("pdf-table-editable-text"));
 }

@@ -474,17 +474,22 @@ double recallAgainstPdftotext(const QString& pdf, const QString& html)
 }
 
 // Each row of the first table as its cells' texts.
+// A cell's text size, as the table writes it.
+const QRegularExpression kSpan(QStringLiteral("</?span[^>]*>"));
+
+// Each row's cell texts, without their text size.
 QList<QStringList> firstTableRows(const QString& html)
 {
     const qsizetype start = html.indexOf(QLatin1String("<table"));
     const qsizetype end = html.indexOf(QLatin1String("</table>"), start);
     static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"));
-    static const QRegularExpression cell(QStringLiteral("<td(?: colspan=\"\\d+\")?><p>(.*?)</p></td>"));
+    static const QRegularExpression cell(
+        QStringLiteral("<td(?: colspan=\"\\d+\")?(?: colwidth=\"[\\d,]+\")?><p>(.*?)</p></td>"));
     QList<QStringList> out;
     for (const QRegularExpressionMatch& r : row.globalMatch(html.mid(start, end - start))) {
         QStringList cells;
         for (const QRegularExpressionMatch& c : cell.globalMatch(r.captured(1)))
-            cells.append(c.captured(1));
+            cells.append(c.captured(1).remove(kSpan));
         out.append(cells);
     }
     return out;
@@ -536,6 +541,9 @@ TEST(PdfImporter, SpreadsheetTableKeepsItsRows)
         ASSERT_FALSE(dc.isEmpty());
         EXPECT_EQ(dc.last(), QStringLiteral("64"));
         EXPECT_EQ(rowOf(QStringLiteral("Totals")).last(), QStringLiteral("2,236,457"));
+        // The cells keep the PDF's 5 pt text: at the page's 11 pt the narrow columns would cut
+        // their numbers and names over lines and the table would not fit the sheet.
+        EXPECT_TRUE(html.contains(QLatin1String("<p><span style=\"font-size:5pt\">Alabama</span></p>")));
     }
 }
 

@@ -236,10 +236,32 @@ TEST(PdfTables, HeadingAcrossColumnsSpansThem)
                            QStringLiteral("0:Region | 1:2023 | 2:2024"),
                            QStringLiteral("0:North | 1:12 | 2:14"),
                            QStringLiteral("0:South | 1:9 | 2:11")}));
+    // Word boxes 10 pt high: text drawn at 7.5 pt.
+    EXPECT_EQ(tables[0].textSize, 7.5);
     const QString html = PdfTables::toHtml(tables[0]);
     EXPECT_TRUE(html.startsWith(QLatin1String("<table data-ov-borders=\"none\"><tbody><tr>")));
-    EXPECT_TRUE(html.contains(
-        QLatin1String("<td colspan=\"2\"><p>Sales by year and by region</p></td></tr>")));
+    EXPECT_TRUE(html.contains(QLatin1String(
+        "<td colspan=\"2\" colwidth=\"127,87\"><p><span style=\"font-size:7.5pt\">Sales by year and by region</span></p></td></tr>")));
+    // The columns are as wide as in the PDF, in pixels: to the middle of the gaps between them.
+    EXPECT_EQ(tables[0].columnWidths, QList<double>({65, 95, 65}));
+}
+
+TEST(PdfTables, AColumnTooNarrowForItsLongestWordTakesRoomFromTheOthers)
+{
+    QList<PdfWord> w;
+    for (int i = 0; i < 4; ++i) {
+        addLine(w, 700 - 14 * i, {{50, i == 1 ? QStringLiteral("Supercalifragilistic") : QStringLiteral("Item")},
+                                  {162, QStringLiteral("12")}, {300, QStringLiteral("14")}});
+    }
+    const QList<PdfTable> tables = PdfTables::find(w);
+    ASSERT_EQ(tables.size(), 1);
+    const QList<double> widths = tables[0].columnWidths;
+    ASSERT_EQ(widths.size(), 3);
+    // 100 pt of word, with room for the page's font and the cell's padding.
+    EXPECT_GE(widths[0], 120 - 1e-9);
+    EXPECT_NEAR(widths[0] + widths[1] + widths[2], tables[0].right - tables[0].left, 1e-9);
+    EXPECT_GT(widths[1], 21);
+    EXPECT_GT(widths[2], 21);
 }
 
 TEST(PdfTables, HtmlIsWhatTheEditorReads)
@@ -265,6 +287,17 @@ TEST(PdfTables, HtmlIsWhatTheEditorReads)
     const QString html = PdfTextLayout::toHtml({before, item, tableBlock});
     EXPECT_TRUE(html.startsWith(QLatin1String("<p>Before</p><ul><li><p>Item</p></li></ul><table>")))
         << html.toStdString();
+
+    // Smaller text than the page's is kept in the cells that have text; as large stays plain.
+    table.textSize = 7.5;
+    EXPECT_EQ(PdfTables::toHtml(table).section(QLatin1String("</tr>"), 0, 0),
+              QStringLiteral("<table><tbody>"
+                             "<tr><td><p><span style=\"font-size:7.5pt\">R&amp;D &lt;new&gt;</span></p></td>"
+                             "<td><p></p></td><td><p><span style=\"font-size:7.5pt\">x</span></p></td>"));
+    table.textSize = 2;
+    EXPECT_TRUE(PdfTables::toHtml(table).contains(QLatin1String("font-size:5pt")));
+    table.textSize = 11;
+    EXPECT_FALSE(PdfTables::toHtml(table).contains(QLatin1String("<span")));
 }
 
 TEST(PdfTables, RulesAreFoundOutsideTheWords)
