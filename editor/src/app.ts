@@ -12,6 +12,7 @@ import { connectHost, log, post, postResult, takePayload } from './host/channel'
 import type { Layout } from './layout/paginate';
 import { StatsCounter } from './layout/stats';
 import { FindHighlight } from './plugins/find';
+import { LineSize } from './plugins/linesize';
 import { HostEvents, installWindowHandlers } from './plugins/hostevents';
 import { PastePictures } from './plugins/pasteimages';
 import { Paginator, createPagination } from './plugins/pagination';
@@ -70,7 +71,7 @@ export class EditorApp {
       element: this.pageView.mount,
       extensions: [
         ...documentExtensions(), createPagination(this.paginator), FindHighlight, HostEvents,
-        PastePictures,
+        PastePictures, LineSize,
       ],
       content: '<p></p>',
       editorProps: this.editorProps(),

@@ -329,10 +329,14 @@ TEST_F(EditorPageTest, APdfTableOpenedAsEditableTextStaysATable)
         const text = document.createRange();
         text.selectNodeContents(cell.querySelector('span').firstChild);
         return { table: table.getBoundingClientRect().width, flow: flow.clientWidth,
-                 lines: text.getClientRects().length };
+                 lines: text.getClientRects().length,
+                 row: cell.parentElement.getBoundingClientRect().height };
     })())")).toMap();
     EXPECT_LE(fit.value(QStringLiteral("table")).toDouble(), fit.value(QStringLiteral("flow")).toDouble() + 1);
     EXPECT_EQ(fit.value(QStringLiteral("lines")).toInt(), 1) << "Alabama on one line";
+    // Rows of 5 pt text, empty cells included, stand close as in the PDF: not as far apart
+    // as lines of the page's 11 pt (about 24 px with the cell's padding).
+    EXPECT_LT(fit.value(QStringLiteral("row")).toDouble(), 18);
     QTest::qWait(300);
     test::shot(bridge().view(), QStringLiteral("pdf-table-editable-text"));
 }
