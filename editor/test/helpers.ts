@@ -1,4 +1,4 @@
-import { Editor } from '@tiptap/core';
+import { Editor, type AnyExtension } from '@tiptap/core';
 import { afterAll } from 'vitest';
 
 import '../src/commands/editing';
@@ -21,12 +21,12 @@ afterAll(() => {
 
 // A real editor on the page's own schema and commands, without the sheet view, loaded as the
 // page loads a document.
-export function makeEditor(html = '<p></p>'): Editor {
+export function makeEditor(html = '<p></p>', plugins: AnyExtension[] = []): Editor {
   const element = document.createElement('div');
   document.body.append(element);
   return destroyAfterAll(new Editor({
     element,
-    extensions: [...documentExtensions(), FindHighlight],
+    extensions: [...documentExtensions(), FindHighlight, ...plugins],
     content: readableHtml(html),
   }));
 }

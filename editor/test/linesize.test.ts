@@ -1,21 +1,12 @@
-import { Editor } from '@tiptap/core';
+import type { Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
 import { describe, expect, it } from 'vitest';
 
 import { LineSize, lineSizeKey, lineSizes } from '../src/plugins/linesize';
-import { documentExtensions } from '../src/schema/extensions';
 import { readableHtml } from '../src/schema/officehtml';
-import { destroyAfterAll } from './helpers';
+import { makeEditor } from './helpers';
 
-function editorWith(html: string): Editor {
-  const element = document.createElement('div');
-  document.body.append(element);
-  return destroyAfterAll(new Editor({
-    element,
-    extensions: [...documentExtensions(), LineSize],
-    content: readableHtml(html),
-  }));
-}
+const editorWith = (html: string): Editor => makeEditor(html, [LineSize]);
 
 // The font size each paragraph of the view is drawn at ('' for the page's own).
 const drawn = (e: Editor) =>
