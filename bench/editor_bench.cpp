@@ -3,6 +3,7 @@
 //
 //   editor_bench [pages...] [--keys N] [--runs N] [--inline-html]
 #include "benchsupport.h"
+#include "pagesupport.h"
 #include "editorbridge.h"
 #include "editorpage.h"
 
@@ -221,22 +222,14 @@ int main(int argc, char** argv)
     if (targets.empty() && files.isEmpty())
         targets = {10, 50, 150, 300};
 
-    const QString assets = QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/data/app/assets/editor");
     // A typing probe of many keys on a long document can take longer than a user request.
     EditorBridge::Options options;
     options.requestTimeout = std::chrono::minutes(10);
     if (inlineHtml)
         options.channelHtmlFrom = std::numeric_limits<qsizetype>::max();
     EditorBridge bridge(options);
-    bridge.view()->resize(1280, 900);
-    bridge.view()->show();
-    try {
-        run(bridge.attach(assets, Qt::white), 60000);
-    } catch (const std::exception& e) {
-        std::cerr << "attach: " << e.what() << " (" << assets.toStdString() << ")" << std::endl;
+    if (!bench::showPage(bridge, QSize(1280, 900)))
         return 1;
-    }
     QStringList pictures;
     for (int i = 0; i < 4; ++i)
         pictures << picture(i);

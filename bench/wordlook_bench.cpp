@@ -8,6 +8,7 @@
 // A DOCX is compared with itself; a DOC, ODT or RTF with LibreOffice's own DOCX of it, which
 // is what the user would have had without this program.
 #include "benchsupport.h"
+#include "pagesupport.h"
 #include "docxlook.h"
 #include "documentexception.h"
 #include "documentservice.h"
@@ -222,19 +223,11 @@ int main(int argc, char** argv)
     DocumentService documents([] { return std::optional(kSoffice); }, converter);
     converter.warmUp().waitForFinished();
 
-    const QString assets = QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/data/app/assets/editor");
     EditorBridge::Options options;
     options.requestTimeout = std::chrono::minutes(5);
     EditorBridge bridge(options);
-    bridge.view()->resize(1000, 1200);
-    bridge.view()->show();
-    try {
-        run(bridge.attach(assets, Qt::white), 60000);
-    } catch (const std::exception& e) {
-        std::cerr << "attach: " << e.what() << " (" << assets.toStdString() << ")" << std::endl;
+    if (!bench::showPage(bridge, QSize(1000, 1200)))
         return 1;
-    }
 
     QStringList files;
     QDirIterator it(corpus, {QStringLiteral("*.docx"), QStringLiteral("*.doc"),
