@@ -599,14 +599,37 @@ std::optional<PdfTable> tableOf(const QList<PdfWord>& words, const QList<Row>& r
     return table;
 }
 
-// The text size a word box of this height was drawn at. Poppler makes boxes 1.3 times the
-// size for the fonts measured (it keeps its default ascent and descent for them); sizes
-// go by half points.
-double textSizeOf(double boxHeight)
+// The size the PDF draws a table's text at, in half points; 0 when it has no words. Figures
+// tell it best: a digit is about 0.53 em wide in nearly every font (0.5 in Times and Computer
+// Modern, 0.556 in Helvetica and Arial), a separator about 0.27. Without figures the word
+// boxes' height is the guide, which Poppler makes 1.0 to 1.3 times the size depending on the
+// font's metrics (Computer Modern 1.0, LibreOffice's TrueType fonts 1.3).
+double textSizeOf(const QList<PdfWord>& words, const QList<qsizetype>& which)
 {
-    if (!(boxHeight > 0))
-        return 0;
-    return std::round(boxHeight / 1.3 * 2) / 2;
+    std::vector<double> fromFigures;
+    std::vector<double> heights;
+    for (const qsizetype i : which) {
+        const PdfWord& w = words[i];
+        heights.push_back(w.top - w.bottom);
+        double ems = 0;
+        int digits = 0;
+        for (const QChar c : w.text) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                ems += 0.53;
+                ++digits;
+            } else if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+                ems += 0.27;
+            } else {
+                digits = -1;
+                break;
+            }
+        }
+        if (digits >= 2 && w.right > w.left)
+            fromFigures.push_back((w.right - w.left) / ems);
+    }
+    const double size = fromFigures.size() >= 3 ? medianOf(std::move(fromFigures))
+                                                : medianOf(std::move(heights)) / 1.15;
+    return size > 0 ? std::round(size * 2) / 2 : 0;
 }
 
 QList<PdfTable> tablesIn(const QList<PdfWord>& words, const PdfRulings& rulings, bool favourable)
@@ -658,13 +681,8 @@ QList<PdfTable> tablesIn(const QList<PdfWord>& words, const PdfRulings& rulings,
 QList<PdfTable> PdfTables::find(const QList<PdfWord>& words, const PdfRulings& rulings)
 {
     QList<PdfTable> tables = tablesIn(words, rulings, false);
-    for (PdfTable& table : tables) {
-        std::vector<double> heights;
-        heights.reserve(size_t(table.words.size()));
-        for (const qsizetype i : table.words)
-            heights.push_back(words[i].top - words[i].bottom);
-        table.textSize = textSizeOf(medianOf(std::move(heights)));
-    }
+    for (PdfTable& table : tables)
+        table.textSize = textSizeOf(words, table.words);
     return tables;
 }
 

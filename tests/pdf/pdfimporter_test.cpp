@@ -541,9 +541,10 @@ TEST(PdfImporter, SpreadsheetTableKeepsItsRows)
         ASSERT_FALSE(dc.isEmpty());
         EXPECT_EQ(dc.last(), QStringLiteral("64"));
         EXPECT_EQ(rowOf(QStringLiteral("Totals")).last(), QStringLiteral("2,236,457"));
-        // The cells keep the PDF's 5 pt text: at the page's 11 pt the narrow columns would cut
-        // their numbers and names over lines and the table would not fit the sheet.
-        EXPECT_TRUE(html.contains(QLatin1String("<p><span style=\"font-size:5pt\">Alabama</span></p>")));
+        // The cells keep the PDF's 6 pt text (7.2 pt between lines): at the page's 11 pt the
+        // narrow columns would cut their numbers and names over lines and the table would not
+        // fit the sheet.
+        EXPECT_TRUE(html.contains(QLatin1String("<p><span style=\"font-size:6pt\">Alabama</span></p>")));
     }
 }
 

@@ -236,12 +236,12 @@ TEST(PdfTables, HeadingAcrossColumnsSpansThem)
                            QStringLiteral("0:Region | 1:2023 | 2:2024"),
                            QStringLiteral("0:North | 1:12 | 2:14"),
                            QStringLiteral("0:South | 1:9 | 2:11")}));
-    // Word boxes 10 pt high: text drawn at 7.5 pt.
-    EXPECT_EQ(tables[0].textSize, 7.5);
+    // Figures 5 pt wide each: text drawn at 9.5 pt.
+    EXPECT_EQ(tables[0].textSize, 9.5);
     const QString html = PdfTables::toHtml(tables[0]);
     EXPECT_TRUE(html.startsWith(QLatin1String("<table data-ov-borders=\"none\"><tbody><tr>")));
     EXPECT_TRUE(html.contains(QLatin1String(
-        "<td colspan=\"2\" colwidth=\"127,87\"><p><span style=\"font-size:7.5pt\">Sales by year and by region</span></p></td></tr>")));
+        "<td colspan=\"2\" colwidth=\"127,87\"><p><span style=\"font-size:9.5pt\">Sales by year and by region</span></p></td></tr>")));
     // The columns are as wide as in the PDF, in pixels: to the middle of the gaps between them.
     EXPECT_EQ(tables[0].columnWidths, QList<double>({65, 95, 65}));
 }
@@ -251,10 +251,12 @@ TEST(PdfTables, AColumnTooNarrowForItsLongestWordTakesRoomFromTheOthers)
     QList<PdfWord> w;
     for (int i = 0; i < 4; ++i) {
         addLine(w, 700 - 14 * i, {{50, i == 1 ? QStringLiteral("Supercalifragilistic") : QStringLiteral("Item")},
-                                  {162, QStringLiteral("12")}, {300, QStringLiteral("14")}});
+                                  {162, QStringLiteral("ab")}, {300, QStringLiteral("cd")}});
     }
     const QList<PdfTable> tables = PdfTables::find(w);
     ASSERT_EQ(tables.size(), 1);
+    // Without figures, the size comes from the words' 10 pt boxes.
+    EXPECT_EQ(tables[0].textSize, 8.5);
     const QList<double> widths = tables[0].columnWidths;
     ASSERT_EQ(widths.size(), 3);
     // 100 pt of word, with room for the page's font and the cell's padding.
