@@ -1,6 +1,7 @@
 import { formatOffset, isWrapMode } from './objects/attributes';
 import { PAGE_BREAK_CSS } from './schema/blockattrs';
 import { sanitizeNode } from './sanitize';
+import { parseStyle } from './schema/officehtml';
 import { writeOfficeNotes } from './schema/footnote';
 
 // The HTML handed to the converter (and through it to printing): everything the editor shows
@@ -51,6 +52,43 @@ function exportImage(img: HTMLImageElement): void {
   if (mode === 'squareRight') img.style.setProperty('float', 'right');
 }
 
+const GENERIC_FAMILIES = new Set([
+  'serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui', 'inherit', 'initial',
+]);
+
+// Every family name of a font-family value in quotes. The browser writes a name back bare when
+// CSS allows it (等线, 宋体), and the converter's CSS reader stops at a bare name that is not plain
+// ASCII: it drops that declaration and the ones after it, so the run loses its size and colour.
+export function quoteFamilies(value: string): string {
+  const names: string[] = [];
+  let quote = '';
+  let current = '';
+  for (const c of value) {
+    if (quote) {
+      if (c === quote) quote = '';
+      else current += c;
+    } else if (c === '"' || c === "'") quote = c;
+    else if (c === ',') {
+      names.push(current);
+      current = '';
+    } else current += c;
+  }
+  names.push(current);
+  return names
+    .map((n) => n.trim().replace(/\s+/g, ' ').replace(/['"\\;{}<>]/g, ''))
+    .filter((n) => n)
+    .map((n) => (GENERIC_FAMILIES.has(n.toLowerCase()) ? n : `'${n}'`))
+    .join(', ');
+}
+
+function quoteFamiliesOf(el: Element): void {
+  const style = el.getAttribute('style');
+  if (!style || !/font-family/i.test(style)) return;
+  el.setAttribute('style', parseStyle(style)
+    .map((d) => `${d.name}: ${d.name === 'font-family' ? quoteFamilies(d.value) : d.value}`)
+    .join('; '));
+}
+
 export interface ExportOptions {
   fontFamily?: string;
   fontSizePt?: number;
@@ -94,6 +132,7 @@ export function toExportHtml(editorHtml: string, opts: ExportOptions = {}): stri
     while (m.firstChild) span.append(m.firstChild);
     m.replaceWith(span);
   });
+  body.querySelectorAll('[style]').forEach(quoteFamiliesOf);
   // An empty paragraph is a blank line for the reader; importers drop it when it holds nothing.
   body.querySelectorAll('p').forEach((p) => {
     if (!p.firstChild) p.append(doc.createElement('br'));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { toExportHtml, wrapName } from '../src/exporthtml';
+import { quoteFamilies, toExportHtml, wrapName } from '../src/exporthtml';
 import { formatOffset } from '../src/objects/attributes';
 import { makeEditor } from './helpers';
 
@@ -68,6 +68,22 @@ describe('toExportHtml', () => {
     const blank = doc.querySelectorAll('p')[1];
     expect(blank.innerHTML).toBe('<br>');
     expect(blank.getAttribute('style')).toContain("font-family: 'Liberation Serif'; font-size: 12pt");
+  });
+
+  it.each([
+    ['等线', "'等线'"],
+    ['"宋体", serif', "'宋体', serif"],
+    ["Times New Roman, 'Liberation Serif',sans-serif", "'Times New Roman', 'Liberation Serif', sans-serif"],
+    ["'a,b', Arial", "'a,b', 'Arial'"],
+    ["x';}<b>", "'xb'"],
+  ])('quotes the family names of %s for the converter', (value, quoted) => {
+    expect(quoteFamilies(value)).toBe(quoted);
+  });
+
+  it('keeps the rest of a run\'s style once its family is quoted', () => {
+    // As the browser writes it back: a CJK name bare, then the size and colour.
+    const out = toExportHtml('<p><span style="font-family: 等线; font-size: 18pt; color: rgb(192, 0, 0)">x</span></p>');
+    expect(out).toBe('<p><span style="font-family: \'等线\'; font-size: 18pt; color: rgb(192, 0, 0)">x</span></p>');
   });
 
   it('never passes code through', () => {

@@ -145,7 +145,7 @@ describe('the look written for LibreOffice', () => {
   it('writes text looks as span CSS, shading as a background and cell fills as bgcolor', () => {
     const body = exported();
     const styles = Array.from(body.querySelectorAll('span[style]')).map((s) => s.getAttribute('style'));
-    for (const css of [/font-family: Courier New/, /font-size: 18pt/, /color: rgb\(192, 0, 0\)/,
+    for (const css of [/font-family: 'Courier New'/, /font-size: 18pt/, /color: rgb\(192, 0, 0\)/,
       /background-color: #FFE599/]) {
       expect(styles.some((s) => css.test(s!)), String(css)).toBe(true);
     }

@@ -99,7 +99,7 @@ QString para(const QString& runs, const QString& pPr = {})
 
 QString font(const char* name)
 {
-    return QStringLiteral("<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\"/>").arg(QLatin1String(name));
+    return QStringLiteral("<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\"/>").arg(QString::fromUtf8(name));
 }
 
 QString colour(const char* hex)
@@ -313,7 +313,10 @@ std::vector<Fixture> fixtures()
                     + run("Verdana ", font("Verdana"))
                     + run("Calibri 11 ", font("Calibri") + size(22))
                     + run("Comic Sans MS 16", font("Comic Sans MS") + size(32)))
-             + para(run("Small 8 ", size(16)) + run("Big 20", size(40))),
+             + para(run("Small 8 ", size(16)) + run("Big 20", size(40)))
+             // Chinese faces, which the page writes back without quotes unless told.
+             + para(run("DengXian 18 red ", font("等线") + size(36) + colour("C00000"))
+                    + run("SimSun 9", font("宋体") + size(18))),
          {}},
         // Links in the forms Word writes them, highlights of several colours, underlines.
         {"links and highlights",
