@@ -38,10 +38,15 @@ describe('paragraphs drawn at the size of their text', () => {
     const e = editorWith(
       '<table><tbody>'
       + `<tr><td><p>${small('1', '8pt')}</p></td><td><p></p></td><td><p>${small('22', '9pt')}</p></td></tr>`
-      + `<tr><td><p>${small('3')}</p></td><td><p></p></td><td><p>plain</p></td></tr>`
+      + `<tr><td><p>plain</p></td><td><p></p></td><td><p>${small('3')}</p></td></tr>`
+      + '<tr><td><table><tbody>'
+      + `<tr><td><p>${small('4', '7pt')}</p></td><td><p></p></td></tr>`
+      + '</tbody></table></td><td><p></p></td></tr>'
       + '</tbody></table>',
     );
-    expect(drawn(e)).toEqual(['8pt', '9pt', '9pt', '8pt', '', '']);
+    // The second row's unsized text sets its height; the last row's own size comes from the
+    // table in its first cell, whose row is sized on its own.
+    expect(drawn(e)).toEqual(['8pt', '9pt', '9pt', '', '', '8pt', '7pt', '7pt', '']);
   });
 
   it('follows edits as a full count would', () => {

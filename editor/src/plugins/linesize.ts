@@ -53,15 +53,19 @@ function decorateBlock(block: PMNode, pos: number, out: Decoration[]): void {
   };
   if (visit(block, pos)) block.descendants((node, offset) => visit(node, pos + 1 + offset));
 
-  for (const row of rows) {
+  // Rows of tables inside cells join the list as they are met.
+  for (let r = 0; r < rows.length; r++) {
+    const row = rows[r];
     const empty: Array<{ node: PMNode; pos: number }> = [];
     let largest: string | null = null;
     let allSized = true;
     row.node.descendants((node, offset) => {
-      if (!allSized) return false;
-      if (node.type.name === 'tableRow') return false; // a table inside a cell keeps its own rows
-      if (!node.isTextblock) return !node.isAtom;
       const at = row.pos + 1 + offset;
+      if (node.type.name === 'tableRow') {
+        rows.push({ node, pos: at });
+        return false;
+      }
+      if (!node.isTextblock) return !node.isAtom;
       const size = node.type.name === 'paragraph' ? uniformSize(node) : null;
       if (size === undefined) empty.push({ node, pos: at });
       else if (size === null) allSized = false;
