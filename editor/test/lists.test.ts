@@ -41,6 +41,17 @@ const CASES: Array<{ name: string; html: string; page: string }> = [
   { name: 'items around a heading keep their numbers',
     html: '<ol start="3"><li><p>three</p><li><h1>Four</h1><li><p>five</p><li><p>six</p></ol>',
     page: `<ol start="3">${li('three')}</ol><h1>4 Four</h1><ol start="5">${li('five')}${li('six')}</ol>` },
+  // A level with no item of its own above it, as the converter writes Word's lists that start
+  // at a deeper level: no empty numbered items are made up for the levels in between.
+  { name: 'a list starting two levels down',
+    html: '<p>Info:</p><ol><ol><ol type="a"><li><p>where</p><li><p>who</p></ol></ol></ol><ol start="2"><li><p>Next</p></ol>',
+    page: `<p>Info:</p><ol type="a">${li('where')}${li('who')}</ol><ol start="2">${li('Next')}</ol>` },
+  { name: 'a nested list written after its item',
+    html: '<ol><li><p>One</p></li><ol type="a"><li><p>sub</p></ol><li><p>Two</p></ol>',
+    page: `<ol><li><p>One</p><ol type="a">${li('sub')}</ol></li>${li('Two')}</ol>` },
+  { name: 'a nested list before the first item',
+    html: '<ul><ul><li><p>deep</p></ul><li><p>top</p></ul>',
+    page: `<ul>${li('deep')}</ul><ul>${li('top')}</ul>` },
 ];
 
 describe('numbered lists read into the page', () => {

@@ -173,7 +173,29 @@ export function numberedHeadingsAsText(root: ParentNode): void {
   outermost.forEach(flatten);
 }
 
+// --- lists right inside lists ----------------------------------------------------------------
+
+// A list right inside a list, the way the converter writes a level that has no item of its own
+// above it (`<ol><ol type="a"><li>`): the schema would give it an item of its own, an empty
+// numbered line. It joins the item before it, or, with none before it, stands before its list,
+// which goes when nothing is left in it.
+export function listsInLists(root: ParentNode): void {
+  for (const inner of Array.from(root.querySelectorAll('ol, ul'))) {
+    const outer = inner.parentElement;
+    if (!isList(outer)) continue;
+    let before = inner.previousElementSibling;
+    while (before && before.localName !== 'li' && !isList(before)) before = before.previousElementSibling;
+    if (before?.localName === 'li') {
+      before.append(inner);
+      continue;
+    }
+    outer.before(inner);
+    if (!outer.children.length && !outer.textContent!.trim()) outer.remove();
+  }
+}
+
 export function normalizeLists(root: ParentNode): void {
+  listsInLists(root);
   itemValuesAsStarts(root);
   numberedHeadingsAsText(root);
 }
