@@ -3,6 +3,7 @@
 #include "libreofficeservice.h"
 #include "mainwindow.h"
 #include "portablepaths.h"
+#include "qttexts.h"
 #include "splashscreen.h"
 #include "localization.h"
 
@@ -42,6 +43,8 @@ QCoro::Task<void> OrvelApp::enterMain()
 {
     QPointer<OrvelApp> self(this);
     m_window->hide();
+    // The settings are read by now: Qt's own dialogs speak the program's language.
+    new QtTexts(this);
     m_main = m_mainFactory(m_initialPath);
     m_window->setContent(m_main);
     emit mainEntered();

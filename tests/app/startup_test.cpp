@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "orvelapp.h"
 #include "portablepaths.h"
+#include "qttexts.h"
 #include "settingsservice.h"
 #include "splashscreen.h"
 #include "startupsteps.h"
@@ -279,4 +280,33 @@ TEST(Startup, RealProgramReachesTheMainWindow)
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("program/ORVEL_DATA/tmp"))).isDir());
     EXPECT_TRUE(out.contains(QStringLiteral("document=") + home.file(QStringLiteral("lettre à Paul.orvel"))))
         << out.toStdString();
+}
+
+// Qt's own file dialog and text menus speak the program's language, and follow it.
+TEST(Startup, QtTextsFollowTheLanguage)
+{
+    TempDir dir;
+    SettingsService::reset();
+    SettingsService::init(dir.file(QStringLiteral("settings.json")));
+    const auto label = [] { return QCoreApplication::translate("QFileDialog", "File &name:"); };
+    const auto setLanguage = [](const char* code) {
+        SettingsService::instance().update([code](const AppSettings& s) {
+            AppSettings next = s;
+            next.language = QString::fromLatin1(code);
+            return next;
+        });
+    };
+    {
+        QtTexts texts;
+        EXPECT_EQ(texts.language(), QStringLiteral("fr"));
+        EXPECT_EQ(label(), QStringLiteral("&Nom de fichier :"));
+        setLanguage("en");
+        EXPECT_TRUE(texts.language().isEmpty());
+        EXPECT_EQ(label(), QStringLiteral("File &name:"));
+        setLanguage("fr");
+        EXPECT_EQ(label(), QStringLiteral("&Nom de fichier :"));
+    }
+    // Gone with its owner.
+    EXPECT_EQ(label(), QStringLiteral("File &name:"));
+    SettingsService::reset();
 }
