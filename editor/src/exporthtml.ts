@@ -1,7 +1,7 @@
 import { formatOffset, isWrapMode } from './objects/attributes';
 import { PAGE_BREAK_CSS } from './schema/blockattrs';
 import { sanitizeNode } from './sanitize';
-import { parseStyle } from './schema/officehtml';
+import { GENERIC_FAMILIES, parseStyle } from './schema/officehtml';
 import { writeOfficeNotes } from './schema/footnote';
 
 // The HTML handed to the converter (and through it to printing): everything the editor shows
@@ -52,10 +52,6 @@ function exportImage(img: HTMLImageElement): void {
   if (mode === 'squareRight') img.style.setProperty('float', 'right');
 }
 
-const GENERIC_FAMILIES = new Set([
-  'serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui', 'inherit', 'initial',
-]);
-
 // Every family name of a font-family value in quotes. The browser writes a name back bare when
 // CSS allows it (等线, 宋体), and the converter's CSS reader stops at a bare name that is not plain
 // ASCII: it drops that declaration and the ones after it, so the run loses its size and colour.
@@ -77,7 +73,7 @@ export function quoteFamilies(value: string): string {
   return names
     .map((n) => n.trim().replace(/\s+/g, ' ').replace(/['"\\;{}<>]/g, ''))
     .filter((n) => n)
-    .map((n) => (GENERIC_FAMILIES.has(n.toLowerCase()) ? n : `'${n}'`))
+    .map((n) => (GENERIC_FAMILIES.has(n.toLowerCase()) || /^(inherit|initial)$/i.test(n) ? n : `'${n}'`))
     .join(', ');
 }
 

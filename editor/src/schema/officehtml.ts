@@ -10,7 +10,7 @@ import { normalizeLists } from './lists';
 
 // <font size="1"> to "7", in points, as the converter maps them.
 const FONT_SIZES_PT = [8, 10, 12, 14, 18, 24, 36];
-const GENERIC_FAMILIES = new Set([
+export const GENERIC_FAMILIES = new Set([
   'serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui',
 ]);
 const ALIGNMENTS = new Set(['left', 'center', 'right', 'justify']);
