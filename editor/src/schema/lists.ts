@@ -184,7 +184,9 @@ export function listsInLists(root: ParentNode): void {
     const outer = inner.parentElement;
     if (!isList(outer)) continue;
     let before = inner.previousElementSibling;
-    while (before && before.localName !== 'li' && !isList(before)) before = before.previousElementSibling;
+    while (before && before.localName !== 'li' && !LIST.test(before.localName)) {
+      before = before.previousElementSibling;
+    }
     if (before?.localName === 'li') {
       before.append(inner);
       continue;
