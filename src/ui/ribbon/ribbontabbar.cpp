@@ -11,6 +11,9 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace orvel {
 
@@ -33,7 +36,7 @@ RibbonTabBar::RibbonTabBar(AppController& app, QWidget* parent)
     row->addWidget(m_file);
     row->addSpacing(6);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -57,6 +60,12 @@ RibbonTabBar::RibbonTabBar(AppController& app, QWidget* parent)
     tabs->addStretch(1);
     scroll->setWidget(strip);
     row->addWidget(scroll, 1);
+    // The row has no scroll bar: the wheel moves it when the window is too narrow for every tab.
+    scroll->viewport()->installEventFilter(this);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_revealed && m_revealed->isVisible())
+            m_scroll->ensureWidgetVisible(m_revealed, 8, 0);
+    });
 
     m_trailing = new QHBoxLayout;
     m_trailing->setContentsMargins(0, 0, 0, 0);
@@ -115,8 +124,38 @@ void RibbonTabBar::setDisplay(RibbonTabId effective, const EditorState& state, b
     for (auto& [id, tab] : m_tabs) {
         if (isContextualTab(id))
             showContextual(id, Ribbon::contextualFlag(id, state));
+        const bool newlySelected = id == effective && !tab->isSelected();
         tab->setSelected(id == effective);
+        if (newlySelected)
+            reveal(tab);
     }
+}
+
+void RibbonTabBar::reveal(Tab* tab)
+{
+    // After the row has laid the tab out.
+    // Kept until the wheel moves the row: the row's range grows after the tab's last widening.
+    m_revealed = tab;
+    QTimer::singleShot(0, tab, [this, tab] {
+        if (tab->isVisible() && m_revealed == tab)
+            m_scroll->ensureWidgetVisible(tab, 8, 0);
+    });
+}
+
+bool RibbonTabBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        if (bar->maximum() > 0 && steps != 0) {
+            m_revealed = nullptr;
+            bar->setValue(bar->value() - steps / 2);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RibbonTabBar::showContextual(RibbonTabId id, bool show)
@@ -147,9 +186,11 @@ void RibbonTabBar::showContextual(RibbonTabId id, bool show)
     opacity->setEndValue(1.0);
     appear->addAnimation(grow);
     appear->addAnimation(opacity);
-    connect(appear, &QAbstractAnimation::finished, tab, [tab] {
+    connect(appear, &QAbstractAnimation::finished, tab, [this, tab] {
         tab->setMaximumWidth(QWIDGETSIZE_MAX);
         tab->setGraphicsEffect(nullptr);
+        // A tab that comes with the selection is not left out of sight at the row's end.
+        reveal(tab);
     });
     appear->start(QAbstractAnimation::DeleteWhenStopped);
 }

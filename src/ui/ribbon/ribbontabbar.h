@@ -3,12 +3,14 @@
 #include "editorstate.h"
 #include "uienums.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 
 namespace orvel {
 
@@ -56,8 +58,14 @@ public:
     static constexpr int kHeight = 42;
     static constexpr qint64 kDoublePressMs = 380;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showContextual(RibbonTabId id, bool show);
+    // Scrolls the row of tabs so that the tab is whole in view, when the row is too narrow for
+    // them all.
+    void reveal(Tab* tab);
 
     AppController& m_app;
     BigLogo* m_logo;
@@ -65,6 +73,8 @@ private:
     FileButton* m_file;
     std::map<RibbonTabId, Tab*> m_tabs;
     std::map<RibbonTabId, bool> m_shown;
+    QScrollArea* m_scroll;
+    QPointer<Tab> m_revealed; // the tab last scrolled into sight
     QHBoxLayout* m_trailing;
     QWidget* m_quickSettings = nullptr;
     QWidget* m_quickAccess = nullptr;

@@ -21,7 +21,8 @@ Tab::Tab(const QString& label, std::optional<QColor> contextual, std::function<v
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its label needs; narrower (down to its minimum) when the row is short.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_grow->setDuration(220);
     m_grow->setEasingCurve(QEasingCurve::OutCubic);
     m_grow->setStartValue(0.0);
@@ -74,6 +75,12 @@ QSize Tab::sizeHint() const
     // Measured semibold whatever the state, so selecting a tab does not shift its neighbours.
     const QFontMetrics fm(AppTheme::font(13, QFont::DemiBold));
     return {fm.horizontalAdvance(m_label) + 28, 34};
+}
+
+QSize Tab::minimumSizeHint() const
+{
+    const QFontMetrics fm(AppTheme::font(13, QFont::DemiBold));
+    return {fm.horizontalAdvance(m_label) + 12, 34};
 }
 
 void Tab::paintEvent(QPaintEvent*)

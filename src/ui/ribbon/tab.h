@@ -33,6 +33,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Narrower, with less room around the label, when the row is short of space.
+
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

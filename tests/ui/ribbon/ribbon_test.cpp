@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -263,4 +264,38 @@ TEST_F(RibbonTest, TransitionsSettleWithoutLeftovers)
     EXPECT_TRUE(waitUntil([&] { return art->graphicsEffect() == nullptr; }));
     EXPECT_EQ(art->maximumWidth(), QWIDGETSIZE_MAX);
     EXPECT_TRUE(waitUntil([&] { return art->width() == art->sizeHint().width(); }));
+}
+
+// In a narrow window the tabs give up some of the room around their labels first; too narrow
+// even for that, a contextual tab that comes with the selection is scrolled into sight, and the
+// wheel moves the row back to the first tabs.
+TEST_F(RibbonTest, ANarrowRowShowsTheContextualTabAndScrollsWithTheWheel)
+{
+    const auto wholeInSight = [](Tab* tab) {
+        return tab->isVisible() && tab->visibleRegion().boundingRect() == tab->rect();
+    };
+    const auto narrowTo = [&](int width) {
+        window->resize(width, 200);
+        ribbon->setGeometry(0, 0, width, 160);
+    };
+    Tab* home = bar()->tab(RibbonTabId::home);
+    Tab* table = bar()->tab(RibbonTabId::table);
+
+    narrowTo(660);
+    state(R"("inTable":true)");
+    EXPECT_TRUE(waitUntil([&] { return wholeInSight(table) && table->graphicsEffect() == nullptr; }));
+    EXPECT_TRUE(wholeInSight(home));
+    EXPECT_LT(home->width(), home->sizeHint().width()) << "no room was short: no test";
+    EXPECT_GE(home->width(), home->minimumSizeHint().width());
+
+    narrowTo(480);
+    EXPECT_TRUE(waitUntil([&] { return wholeInSight(table); })) << "the table tab is out of sight";
+    EXPECT_FALSE(wholeInSight(home)) << "the row is wide enough for every tab: no test";
+    QWidget* viewport = home->parentWidget()->parentWidget();
+    for (int i = 0; i < 20 && !wholeInSight(home); ++i) {
+        QWheelEvent up(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &up);
+    }
+    EXPECT_TRUE(wholeInSight(home));
 }
