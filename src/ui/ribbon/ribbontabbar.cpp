@@ -133,8 +133,8 @@ void RibbonTabBar::setDisplay(RibbonTabId effective, const EditorState& state, b
 
 void RibbonTabBar::reveal(Tab* tab)
 {
-    // After the row has laid the tab out.
-    // Kept until the wheel moves the row: the row's range grows after the tab's last widening.
+    // Once the row has laid the tab out, and again whenever the row's range changes (it grows
+    // after the tab's last widening), until the wheel moves the row.
     m_revealed = tab;
     QTimer::singleShot(0, tab, [this, tab] {
         if (tab->isVisible() && m_revealed == tab)
