@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <zip.h>
 
 using namespace orvel::test;
@@ -25,10 +27,15 @@ namespace {
 class VirtualDisplay
 {
 public:
-    VirtualDisplay()
+    VirtualDisplay() { restart(); }
+
+    // A server that named its display but takes no client (seen once on a loaded machine:
+    // the program then could not open the display) is replaced by a new one.
+    void restart()
     {
-        // A server that named its display but takes no client (seen once on a loaded machine:
-        // the program then could not open the display) is replaced by a new one.
+        m_server.kill();
+        m_server.waitForFinished(5000);
+        m_display.clear();
         for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
             if (start() && accepts())
                 return;
@@ -43,6 +50,25 @@ public:
         m_server.waitForFinished(5000);
     }
     QString name() const { return m_display; }
+
+    // A client gets through to the server within the time.
+    bool accepts(int timeoutMs = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QProcess probe;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+            probe.setProcessEnvironment(env);
+            probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+            if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit
+                && probe.exitCode() == 0)
+                return true;
+            QThread::msleep(200);
+        } while (clock.elapsed() < timeoutMs);
+        return false;
+    }
 
 private:
     bool start()
@@ -61,25 +87,6 @@ private:
         if (!number.isEmpty())
             m_display = QLatin1Char(':') + number;
         return !m_display.isEmpty();
-    }
-
-    // A client gets through to the server.
-    bool accepts()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            QProcess probe;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), m_display);
-            probe.setProcessEnvironment(env);
-            probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
-            if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit
-                && probe.exitCode() == 0)
-                return true;
-            QThread::msleep(200);
-        }
-        return false;
     }
 
     QProcess m_server;
@@ -233,6 +240,15 @@ TEST_F(CrashRecovery, AKilledSessionsTypedTextComesBack)
 
     first.kill();  // SIGKILL: no clean end of anything
     ASSERT_TRUE(first.waitForFinished(10000));
+    // Once in a fresh-clone run Xvfb itself was gone after the kill (the second start could not
+    // open the display). Recovery is the program's business, not the server's: another server
+    // takes over, and the run says so.
+    if (!display.accepts(3000)) {
+        std::cerr << "the virtual display ended with the killed program; starting another"
+                  << std::endl;
+        display.restart();
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start again";
+    }
 
     startProgram(second);
     const QString question = window(QStringLiteral("Documents récupérés"), 0, 120000);
