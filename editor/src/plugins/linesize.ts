@@ -109,13 +109,12 @@ function touchedBlocks(tr: Transaction): Array<[number, number]> {
   for (const [a, b] of ranges) {
     const from = Math.max(0, Math.min(a, doc.content.size));
     const to = Math.max(from, Math.min(b, doc.content.size));
-    let start = doc.resolve(from).index(0);
-    const end = doc.resolve(to).index(0);
+    const $from = doc.resolve(from);
     // A join or split changes the blocks on either side of the edit too.
-    start = Math.max(0, start - 1);
-    let pos = 0;
-    for (let k = 0; k < start; k++) pos += doc.child(k).nodeSize;
-    for (let k = start; k <= Math.min(end + 1, doc.childCount - 1); k++) {
+    const start = Math.max(0, $from.index(0) - 1);
+    const end = Math.min(doc.resolve(to).index(0) + 1, doc.childCount - 1);
+    let pos = $from.posAtIndex(start, 0);
+    for (let k = start; k <= end; k++) {
       const size = doc.child(k).nodeSize;
       blocks.push([pos, pos + size]);
       pos += size;
