@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -300,6 +301,16 @@ TEST(Startup, QtTextsFollowTheLanguage)
         QtTexts texts;
         EXPECT_EQ(texts.language(), QStringLiteral("fr"));
         EXPECT_EQ(label(), QStringLiteral("&Nom de fichier :"));
+        // Qt's own save dialog, as a French user sees it where no desktop dialog answers.
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(dir.path());
+        dialog.setNameFilter(QStringLiteral("Document Word (*.docx)"));
+        dialog.show();
+        QTest::qWait(200);
+        test::shot(&dialog, QStringLiteral("file-dialog-save-french"));
+        dialog.close();
         setLanguage("en");
         EXPECT_TRUE(texts.language().isEmpty());
         EXPECT_EQ(label(), QStringLiteral("File &name:"));

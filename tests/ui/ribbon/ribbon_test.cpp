@@ -287,6 +287,7 @@ TEST_F(RibbonTest, ANarrowRowShowsTheContextualTabAndScrollsWithTheWheel)
     EXPECT_TRUE(wholeInSight(home));
     EXPECT_LT(home->width(), home->sizeHint().width()) << "no room was short: no test";
     EXPECT_GE(home->width(), home->minimumSizeHint().width());
+    shot(window.get(), QStringLiteral("ribbon-narrow-window-table-tab"));
 
     narrowTo(480);
     EXPECT_TRUE(waitUntil([&] { return wholeInSight(table); })) << "the table tab is out of sight";
